@@ -1,0 +1,68 @@
+# The user's commands; CMake and CTest do the work.
+#   make            build the release program into build/zero_finder
+#   make run        build it and run it
+#   make test       build and run every test (the Windows leg too, when its tools are here)
+#   make test-sanitize   the tests again under AddressSanitizer and UBSan
+#   make bench      the benchmarks
+#   make windows    build build-windows/zero_finder.exe
+#   make install PREFIX=/usr/local
+
+PREFIX ?= /usr/local
+GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
+WERROR := $(if $(filter true,$(CI)),-DZERO_FINDER_WERROR=ON,)
+MINGW_CXX := i686-w64-mingw32-g++-posix
+WINDOWS_TOOLS := $(and $(shell command -v $(MINGW_CXX) 2>/dev/null),$(shell command -v wine 2>/dev/null))
+WINDOWS_EXE := $(CURDIR)/build-windows/zero_finder.exe
+WINDOWS_PACKAGES := g++-mingw-w64-i686 wine wine32:i386 (after dpkg --add-architecture i386)
+
+.PHONY: all run test test-native test-windows test-sanitize bench windows install clean
+
+all:
+	cmake --preset release $(GENERATOR) $(WERROR) >/dev/null
+	cmake --build --preset release --target zero_finder
+
+run: all
+	./build/zero_finder
+
+ifeq ($(WINDOWS_TOOLS),)
+test: test-native
+	@echo "Skipped the Windows leg: it needs $(WINDOWS_PACKAGES)."
+ifeq ($(CI),true)
+	@echo "Under CI the Windows leg is required." >&2
+	@exit 1
+endif
+else
+test: test-windows
+	$(MAKE) test-native TEST_WINDOWS_EXE=$(WINDOWS_EXE)
+endif
+
+# TEST_WINDOWS_EXE names the Windows exe when it is there to be run under Wine.
+TEST_WINDOWS_EXE ?=
+test-native:
+	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_WINDOWS_EXE=$(TEST_WINDOWS_EXE)
+	cmake --build --preset release
+	ctest --preset release
+
+windows:
+	cmake --preset windows $(GENERATOR) $(WERROR)
+	cmake --build --preset windows
+
+test-windows: windows
+	./cmake/wine-run build-windows/wine wineboot -i
+	ctest --preset windows
+
+test-sanitize:
+	cmake --preset sanitize $(GENERATOR) $(WERROR)
+	cmake --build --preset sanitize
+	ctest --preset sanitize
+
+bench:
+	cmake --preset release $(GENERATOR) >/dev/null
+	cmake --build --preset release
+	cmake --build --preset release --target bench
+
+install: all
+	cmake --install build --prefix $(PREFIX)
+
+clean:
+	rm -rf build build-sanitize build-windows

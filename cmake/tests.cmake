@@ -1,0 +1,53 @@
+# Unit tests of the pure logic run on every build, the cross build included
+# (there through CMAKE_CROSSCOMPILING_EMULATOR). The end-to-end tests run the
+# built program at a pseudo-terminal, and the Windows exe under Wine.
+
+if(CMAKE_CROSSCOMPILING)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${ZERO_FINDER_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+  if(WIN32)
+    # A test exe that runs without MinGW's DLLs beside it.
+    set(ZERO_FINDER_TEST_LINK_OPTIONS -static)
+  endif()
+else()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+function(zero_finder_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  target_link_options(${name} PRIVATE ${ZERO_FINDER_TEST_LINK_OPTIONS})
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  endif()
+endfunction()
+
+zero_finder_test(unit_tests
+  src/zero_scan_test.cc
+  src/key_unit_test.cc
+  src/key_record_test.cc)
+target_link_libraries(unit_tests PRIVATE zero_scan key_decode)
+
+if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
+  zero_finder_test(terminal_tests src/terminal_run_test.cc src/child_run.cc)
+  target_include_directories(terminal_tests PRIVATE src)
+  target_link_libraries(terminal_tests PRIVATE util)
+  target_compile_definitions(terminal_tests PRIVATE
+    ZERO_FINDER_PATH="$<TARGET_FILE:zero_finder>")
+  add_dependencies(terminal_tests zero_finder)
+
+  if(ZERO_FINDER_WINDOWS_EXE)
+    get_filename_component(wine_prefix "${ZERO_FINDER_WINDOWS_EXE}" DIRECTORY)
+    zero_finder_test(wine_tests src/wine_run_test.cc src/child_run.cc)
+    target_include_directories(wine_tests PRIVATE src)
+    target_link_libraries(wine_tests PRIVATE util)
+    target_compile_definitions(wine_tests PRIVATE
+      ZERO_FINDER_EXE="${ZERO_FINDER_WINDOWS_EXE}"
+      WINE_RUN="${PROJECT_SOURCE_DIR}/cmake/wine-run"
+      WINE_PREFIX="${wine_prefix}/wine")
+  endif()
+endif()

@@ -1,0 +1,158 @@
+#include "zero_scan.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+uint32_t bits_of(float value) {
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+float float_of(uint32_t bits) {
+  float value;
+  memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The grid point with this index, counting from SCAN_FIRST as 0.
+float sample(int index) {
+  float x = SCAN_FIRST;
+  for (int i = 0; i < index; ++i)
+    x = next_abscissa(x);
+  return x;
+}
+
+// Everything a scan of slope * x + intercept writes, and its sample count.
+struct scan_output {
+  std::string text;
+  int samples;
+};
+
+scan_output scan_of(float slope, float intercept) {
+  FILE *out = tmpfile();
+  scan_output result;
+  result.samples = scan_for_zeros_of(out, slope, intercept);
+  long size = ftell(out);
+  result.text.resize(size);
+  rewind(out);
+  size_t got = fread(&result.text[0], 1, result.text.size(), out);
+  result.text.resize(got);
+  fclose(out);
+  return result;
+}
+
+TEST(ZeroScanConstants, HaveTheirExactBitPatterns) {
+  EXPECT_EQ(bits_of(SCAN_FIRST), 0xC1200000u);
+  EXPECT_EQ(bits_of(SCAN_LIMIT), 0x41200000u);
+  EXPECT_EQ(bits_of(SLOPE), 0x40A00000u);
+  EXPECT_EQ(bits_of(INTERCEPT), 0x40400000u);
+  EXPECT_EQ(bits_of(SIGN_THRESHOLD), 0x00000000u);
+  uint64_t step_bits;
+  memcpy(&step_bits, &SCAN_STEP, sizeof step_bits);
+  EXPECT_EQ(step_bits, 0x3F847AE147AE147Bull);
+  EXPECT_EQ(NO_CLASS, -1);
+}
+
+// Nine significant digits name a float exactly.
+std::string digits_of(float value) {
+  char text[32];
+  snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  return text;
+}
+
+TEST(ZeroScanGrid, DriftsAsSinglePrecisionStepsDo) {
+  struct {
+    int index;
+    const char *digits;
+  } const cases[] = {
+      {0, "-10"},
+      {1, "-9.98999977"},
+      {939, "-0.609866142"},
+      {940, "-0.599866152"},
+      {1000, "0.000133585403"},
+      {1999, "9.9902668"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(digits_of(sample(c.index)), c.digits) << "sample " << c.index;
+  }
+  EXPECT_EQ(bits_of(sample(1)), 0xC11FD70Au);
+  EXPECT_EQ(bits_of(sample(940)), 0xBF1990D4u);
+}
+
+TEST(ZeroScanGrid, EndsBeforeTheLimit) {
+  float last = sample(1999);
+  ASSERT_LT(last, SCAN_LIMIT);
+  float beyond = next_abscissa(last);
+  EXPECT_FLOAT_EQ(beyond, 10.000267f);
+  EXPECT_GE(beyond, SCAN_LIMIT);
+  EXPECT_EQ(scan_of(SLOPE, INTERCEPT).samples, 2000);
+}
+
+TEST(ZeroScanLine, ChangesSignBetweenSamples939And940) {
+  EXPECT_FLOAT_EQ(line_value(sample(939)), -0.0493307f);
+  EXPECT_FLOAT_EQ(line_value(sample(940)), 0.000669241f);
+  EXPECT_EQ(sign_class(line_value(sample(939))), 0);
+  EXPECT_EQ(sign_class(line_value(sample(940))), 1);
+}
+
+TEST(ZeroScanSignClass, IsOneOnlyAboveZero) {
+  struct {
+    float y;
+    int32_t expected;
+  } const cases[] = {
+      {1.0f, 1},  {1e-45f, 1},  {INFINITY, 1}, {0.0f, 0},
+      {-0.0f, 0}, {-1e-45f, 0}, {-3.0f, 0},    {NAN, 0},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(sign_class(c.y), c.expected) << "y = " << c.y;
+  }
+}
+
+TEST(ZeroScanReport, IsExactlyOneLineNamingSample940) {
+  scan_output built_in = scan_of(SLOPE, INTERCEPT);
+  EXPECT_EQ(built_in.text, "E' stato rilevato uno zero in: -0.599866 \n");
+}
+
+TEST(ZeroScanReport, GoesToStandardOutput) {
+  testing::internal::CaptureStdout();
+  scan_for_zeros();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "E' stato rilevato uno zero in: -0.599866 \n");
+}
+
+// Lines through chosen grid points show which sample a change is reported at.
+TEST(ZeroScanReport, NamesTheFirstSampleOfTheNewClass) {
+  float x940 = float_of(0xBF1990D4u);
+  struct {
+    const char *name;
+    float slope, intercept;
+    const char *expected;
+  } const cases[] = {
+      // Falling from positive to exactly zero: the zero sample is reported.
+      {"falling to zero", -1.0f, x940, "E' stato rilevato uno zero in: -0.599866 \n"},
+      // Rising to exactly zero stays in class 0: the next sample is reported.
+      {"rising through zero", 1.0f, -x940, "E' stato rilevato uno zero in: -0.589866 \n"},
+      // A change at the very last sample is still reported.
+      {"change at the last sample", 1.0f, -9.99f, "E' stato rilevato uno zero in: 9.990267 \n"},
+      // The change would fall at 10.000267, which is never evaluated.
+      {"change beyond the limit", 1.0f, -10.0f, ""},
+      // The first sample's class is never compared with anything.
+      {"positive throughout", 1.0f, 20.0f, ""},
+      // Zero at the first sample is class 0, so the rise after it is reported.
+      {"zero at the first sample", 1.0f, 10.0f, "E' stato rilevato uno zero in: -9.990000 \n"},
+  };
+  for (const auto &c : cases) {
+    scan_output scanned = scan_of(c.slope, c.intercept);
+    EXPECT_EQ(scanned.text, c.expected) << c.name;
+    EXPECT_EQ(scanned.samples, 2000) << c.name;
+  }
+}
+
+}  // namespace
