@@ -1,7 +1,6 @@
 // The scan's cost per grid sample, with its report going to /dev/null.
-#include <stdio.h>
-
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 
 #include "zero_scan.h"
 

@@ -30,13 +30,11 @@ const int FIRST_SPARE_FD = 10;
 
 pid_t start_child(const child_setup &setup) {
   std::vector<char *> argv;
-  for (const std::string &word : setup.command)
-    argv.push_back(const_cast<char *>(word.c_str()));
+  for (const std::string &word : setup.command) argv.push_back(const_cast<char *>(word.c_str()));
   argv.push_back(nullptr);
 
   pid_t pid = fork();
-  if (pid != 0)
-    return pid;
+  if (pid != 0) return pid;
 
   // In the child: move every chosen descriptor out of the way of 0-2 first.
   int moved[3];
@@ -45,8 +43,7 @@ pid_t start_child(const child_setup &setup) {
   }
   int terminal = setup.terminal < 0 ? -1 : fcntl(setup.terminal, F_DUPFD, FIRST_SPARE_FD);
   setsid();
-  if (terminal >= 0 && ioctl(terminal, TIOCSCTTY, 0) != 0)
-    _exit(126);
+  if (terminal >= 0 && ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
   for (int i = 0; i < 3; ++i) {
     if (moved[i] >= 0) {
       dup2(moved[i], i);
@@ -70,10 +67,8 @@ int wait_child(pid_t pid, int timeout_ms) {
   long deadline = now_ms() + timeout_ms;
   for (;;) {
     int status;
-    if (waitpid(pid, &status, WNOHANG) == pid)
-      return status;
-    if (now_ms() >= deadline)
-      break;
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    if (now_ms() >= deadline) break;
     sleep_ms(5);
   }
   kill(pid, SIGKILL);
@@ -97,10 +92,8 @@ terminal_pair open_terminal() {
 }
 
 void close_terminal(terminal_pair *pair) {
-  if (pair->master >= 0)
-    close(pair->master);
-  if (pair->slave >= 0)
-    close(pair->slave);
+  if (pair->master >= 0) close(pair->master);
+  if (pair->slave >= 0) close(pair->slave);
   pair->master = pair->slave = -1;
 }
 
@@ -109,15 +102,12 @@ std::string read_until(int fd, const std::string &needle, int timeout_ms) {
   long deadline = now_ms() + timeout_ms;
   while (text.find(needle) == std::string::npos) {
     long left = deadline - now_ms();
-    if (left <= 0)
-      break;
+    if (left <= 0) break;
     struct pollfd ready = {fd, POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(left)) <= 0)
-      break;
+    if (poll(&ready, 1, static_cast<int>(left)) <= 0) break;
     char chunk[256];
     ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got <= 0)
-      break;
+    if (got <= 0) break;
     text.append(chunk, got);
   }
   return text;
@@ -127,12 +117,10 @@ std::string read_available(int fd, int quiet_ms) {
   std::string text;
   for (;;) {
     struct pollfd ready = {fd, POLLIN, 0};
-    if (poll(&ready, 1, quiet_ms) <= 0)
-      break;
+    if (poll(&ready, 1, quiet_ms) <= 0) break;
     char chunk[256];
     ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got <= 0)
-      break;
+    if (got <= 0) break;
     text.append(chunk, got);
   }
   return text;
@@ -142,10 +130,8 @@ bool wait_for_key_mode(int terminal, int timeout_ms) {
   long deadline = now_ms() + timeout_ms;
   for (;;) {
     struct termios mode;
-    if (tcgetattr(terminal, &mode) == 0 && !(mode.c_lflag & ICANON))
-      return true;
-    if (now_ms() >= deadline)
-      return false;
+    if (tcgetattr(terminal, &mode) == 0 && !(mode.c_lflag & ICANON)) return true;
+    if (now_ms() >= deadline) return false;
     sleep_ms(2);
   }
 }
@@ -161,8 +147,7 @@ std::string pending_input(int terminal) {
   std::string text;
   char chunk[256];
   ssize_t got;
-  while ((got = read(terminal, chunk, sizeof chunk)) > 0)
-    text.append(chunk, got);
+  while ((got = read(terminal, chunk, sizeof chunk)) > 0) text.append(chunk, got);
   tcsetattr(terminal, TCSANOW, &saved);
   return text;
 }
@@ -176,12 +161,10 @@ bool same_mode(const struct termios &a, const struct termios &b) {
 std::string file_text(const std::string &path) {
   std::string text;
   FILE *file = fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return text;
+  if (file == nullptr) return text;
   char chunk[256];
   size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-    text.append(chunk, got);
+  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
   fclose(file);
   return text;
 }

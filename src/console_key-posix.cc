@@ -1,5 +1,3 @@
-#include "console_key.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -7,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console_key.h"
 #include "key_unit.h"
 
 namespace {
@@ -36,18 +35,15 @@ void install_restoring_handlers() {
   sigemptyset(&action.sa_mask);
   for (int i = 0; i < RESTORING_SIGNAL_COUNT; ++i) {
     handler_installed[i] = false;
-    if (sigaction(RESTORING_SIGNALS[i], nullptr, &previous_actions[i]) != 0)
-      continue;
-    if (previous_actions[i].sa_handler == SIG_IGN)
-      continue;  // keep what the parent chose
+    if (sigaction(RESTORING_SIGNALS[i], nullptr, &previous_actions[i]) != 0) continue;
+    if (previous_actions[i].sa_handler == SIG_IGN) continue;  // keep what the parent chose
     handler_installed[i] = sigaction(RESTORING_SIGNALS[i], &action, nullptr) == 0;
   }
 }
 
 void remove_restoring_handlers() {
   for (int i = 0; i < RESTORING_SIGNAL_COUNT; ++i) {
-    if (handler_installed[i])
-      sigaction(RESTORING_SIGNALS[i], &previous_actions[i], nullptr);
+    if (handler_installed[i]) sigaction(RESTORING_SIGNALS[i], &previous_actions[i], nullptr);
   }
 }
 
@@ -66,10 +62,8 @@ struct termios key_mode(const struct termios &mode) {
 int read_byte(unsigned char *byte) {
   for (;;) {
     ssize_t got = read(console_fd, byte, 1);
-    if (got == 1)
-      return 1;
-    if (got < 0 && errno == EINTR)
-      continue;
+    if (got == 1) return 1;
+    if (got < 0 && errno == EINTR) continue;
     return 0;
   }
 }
@@ -79,8 +73,7 @@ bool byte_follows() {
   struct pollfd ready = {console_fd, POLLIN, 0};
   for (;;) {
     int n = poll(&ready, 1, KEY_UNIT_GAP_MS);
-    if (n < 0 && errno == EINTR)
-      continue;
+    if (n < 0 && errno == EINTR) continue;
     return n > 0 && (ready.revents & POLLIN);
   }
 }
@@ -88,8 +81,7 @@ bool byte_follows() {
 // Reads one key press whole, so that none of its bytes is left for the shell.
 int read_key() {
   unsigned char bytes[KEY_UNIT_MAX];
-  if (!read_byte(&bytes[0]))
-    return -1;
+  if (!read_byte(&bytes[0])) return -1;
   int count = 1;
   while (key_unit_wants_more(bytes, count) && byte_follows() && read_byte(&bytes[count])) {
     ++count;
@@ -112,10 +104,8 @@ void open_console() {
 }
 
 int wait_for_key() {
-  if (console_fd < 0)
-    return -1;
-  if (tcgetattr(console_fd, &saved_mode) != 0)
-    return -1;
+  if (console_fd < 0) return -1;
+  if (tcgetattr(console_fd, &saved_mode) != 0) return -1;
   install_restoring_handlers();
   struct termios raw = key_mode(saved_mode);
   if (tcsetattr(console_fd, TCSANOW, &raw) != 0) {
@@ -123,8 +113,7 @@ int wait_for_key() {
     return -1;
   }
   int key = read_key();
-  if (tcsetattr(console_fd, TCSANOW, &saved_mode) != 0)
-    key = -1;
+  if (tcsetattr(console_fd, TCSANOW, &saved_mode) != 0) key = -1;
   remove_restoring_handlers();
   return key;
 }

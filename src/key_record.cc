@@ -6,9 +6,7 @@ namespace {
 // code 0;n; NO_CODE means the key has no code in that modifier state.
 const int NO_CODE = -1;
 const int TWO_PART = 0x100;
-constexpr int two_part(int second) {
-  return TWO_PART + second;
-}
+constexpr int two_part(int second) { return TWO_PART + second; }
 
 struct extended_key {
   uint16_t virtual_key;
@@ -118,38 +116,31 @@ const extended_key EXTENDED_KEYS[] = {
 
 const extended_key *find_extended_key(uint16_t virtual_key) {
   for (const extended_key &key : EXTENDED_KEYS) {
-    if (key.virtual_key == virtual_key)
-      return &key;
+    if (key.virtual_key == virtual_key) return &key;
   }
   return nullptr;
 }
 
 // Alt first, then Ctrl, then Shift, then no modifier.
 int code_for_modifiers(const extended_key &key, uint32_t modifiers) {
-  if (modifiers & (KEY_LEFT_ALT | KEY_RIGHT_ALT))
-    return key.alt;
-  if (modifiers & (KEY_LEFT_CTRL | KEY_RIGHT_CTRL))
-    return key.ctrl;
-  if (modifiers & KEY_SHIFT)
-    return key.shift;
+  if (modifiers & (KEY_LEFT_ALT | KEY_RIGHT_ALT)) return key.alt;
+  if (modifiers & (KEY_LEFT_CTRL | KEY_RIGHT_CTRL)) return key.ctrl;
+  if (modifiers & KEY_SHIFT) return key.shift;
   return key.normal;
 }
 
 }  // namespace
 
 bool decode_key_record(const key_record &record, int *result, int *pending) {
-  if (!record.key_event || !record.key_down)
-    return false;
+  if (!record.key_event || !record.key_down) return false;
   if (record.character != 0) {
     *result = static_cast<signed char>(record.character);
     return true;
   }
   const extended_key *key = find_extended_key(record.virtual_key);
-  if (key == nullptr)
-    return false;
+  if (key == nullptr) return false;
   int code = code_for_modifiers(*key, record.modifiers);
-  if (code == NO_CODE)
-    return false;
+  if (code == NO_CODE) return false;
   if (code >= TWO_PART) {
     *result = 0;
     *pending = code - TWO_PART;

@@ -23,17 +23,13 @@ key_record press(uint16_t virtual_key, unsigned char character, uint32_t modifie
 int decoded(const key_record &record) {
   int result = SKIPPED;
   int pending = NO_PENDING_CODE;
-  if (!decode_key_record(record, &result, &pending))
-    return SKIPPED;
-  if (pending == NO_PENDING_CODE)
-    return result;
+  if (!decode_key_record(record, &result, &pending)) return SKIPPED;
+  if (pending == NO_PENDING_CODE) return result;
   EXPECT_EQ(result, 0) << "a two-part code starts with 0";
   return 1000 * pending;
 }
 
-int ext(int second) {
-  return 1000 * second;
-}
+int ext(int second) { return 1000 * second; }
 
 TEST(KeyRecord, DecodesPressesAsAPcKeyboardDoes) {
   struct {

@@ -1,10 +1,9 @@
 #include "key_unit.h"
 
+#include <gtest/gtest.h>
 #include <string.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,8 +13,7 @@ int unit_length(const std::string &input) {
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input.data());
   int available = static_cast<int>(input.size());
   int count = 1;
-  while (count < available && key_unit_wants_more(bytes, count))
-    ++count;
+  while (count < available && key_unit_wants_more(bytes, count)) ++count;
   return count;
 }
 

@@ -17,6 +17,4 @@ int run_program(int argument_count, char **arguments, char **environment) {
   return 0;
 }
 
-int main(int argc, char **argv, char **envp) {
-  return run_program(argc, argv, envp);
-}
+int main(int argc, char **argv, char **envp) { return run_program(argc, argv, envp); }

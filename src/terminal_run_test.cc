@@ -1,5 +1,6 @@
 // The built program at a real pseudo-terminal, and with no terminal at all.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -7,8 +8,6 @@
 #include <unistd.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "child_run.h"
 
@@ -49,13 +48,11 @@ class AtATerminal : public testing::Test {
     ASSERT_EQ(tcgetattr(pair_.slave, &before_), 0);
     setup_.command = {ZERO_FINDER_PATH};
     setup_.terminal = pair_.slave;
-    for (int &stream : setup_.streams)
-      stream = pair_.slave;
+    for (int &stream : setup_.streams) stream = pair_.slave;
   }
 
   void TearDown() override {
-    if (pid_ > 0)
-      wait_child(pid_, 0);
+    if (pid_ > 0) wait_child(pid_, 0);
     close_terminal(&pair_);
   }
 
@@ -221,16 +218,13 @@ TEST(WithoutATerminal, EndsAtOnceWithStatusZero) {
     pipe_ends errors = make_pipe();
     pipe_ends output = make_pipe();
     int output_fd = output.write;
-    if (c.output != nullptr)
-      output_fd = open(c.output, O_WRONLY);
-    if (c.closed_reader)
-      close(output.read);
+    if (c.output != nullptr) output_fd = open(c.output, O_WRONLY);
+    if (c.closed_reader) close(output.read);
     int input = open("/dev/null", O_RDONLY);
 
     child_setup setup;
     setup.command = {ZERO_FINDER_PATH};
-    if (c.argument != nullptr)
-      setup.command.push_back(c.argument);
+    if (c.argument != nullptr) setup.command.push_back(c.argument);
     setup.streams[0] = input;
     setup.streams[1] = output_fd;
     setup.streams[2] = errors.write;
@@ -238,16 +232,14 @@ TEST(WithoutATerminal, EndsAtOnceWithStatusZero) {
     close(input);
     close(errors.write);
     close(output.write);
-    if (output_fd != output.write)
-      close(output_fd);
+    if (output_fd != output.write) close(output_fd);
 
     EXPECT_TRUE(exited_with(wait_child(pid, PATIENCE_MS), 0));
     EXPECT_EQ(read_available(errors.read, 0), "");
     if (c.output == nullptr && !c.closed_reader) {
       EXPECT_EQ(read_available(output.read, 0), REPORT);
     }
-    if (!c.closed_reader)
-      close(output.read);
+    if (!c.closed_reader) close(output.read);
     close(errors.read);
   }
 }

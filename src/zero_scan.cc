@@ -9,21 +9,13 @@
 #error "float arithmetic must be evaluated in its own precision (use -msse2 -mfpmath=sse on x86)"
 #endif
 
-float line_value_of(float slope, float intercept, float x) {
-  return slope * x + intercept;
-}
+float line_value_of(float slope, float intercept, float x) { return slope * x + intercept; }
 
-float line_value(float x) {
-  return line_value_of(SLOPE, INTERCEPT, x);
-}
+float line_value(float x) { return line_value_of(SLOPE, INTERCEPT, x); }
 
-int32_t sign_class(float y) {
-  return y > SIGN_THRESHOLD ? 1 : 0;
-}
+int32_t sign_class(float y) { return y > SIGN_THRESHOLD ? 1 : 0; }
 
-float next_abscissa(float x) {
-  return static_cast<float>(static_cast<double>(x) + SCAN_STEP);
-}
+float next_abscissa(float x) { return static_cast<float>(static_cast<double>(x) + SCAN_STEP); }
 
 int scan_for_zeros_of(FILE *out, float slope, float intercept) {
   int samples = 0;
@@ -39,6 +31,4 @@ int scan_for_zeros_of(FILE *out, float slope, float intercept) {
   return samples;
 }
 
-void scan_for_zeros() {
-  scan_for_zeros_of(stdout, SLOPE, INTERCEPT);
-}
+void scan_for_zeros() { scan_for_zeros_of(stdout, SLOPE, INTERCEPT); }

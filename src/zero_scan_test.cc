@@ -1,12 +1,11 @@
 #include "zero_scan.h"
 
+#include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,8 +24,7 @@ float float_of(uint32_t bits) {
 // The grid point with this index, counting from SCAN_FIRST as 0.
 float sample(int index) {
   float x = SCAN_FIRST;
-  for (int i = 0; i < index; ++i)
-    x = next_abscissa(x);
+  for (int i = 0; i < index; ++i) x = next_abscissa(x);
   return x;
 }
 
