@@ -9,7 +9,7 @@
 
 PREFIX ?= /usr/local
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
-WERROR := $(if $(filter true,$(CI)),-DZERO_FINDER_WERROR=ON,)
+WERROR := -DZERO_FINDER_WERROR=$(if $(filter true,$(CI)),ON,OFF)
 MINGW_CXX := i686-w64-mingw32-g++-posix
 WINDOWS_TOOLS := $(and $(shell command -v $(MINGW_CXX) 2>/dev/null),$(shell command -v wine 2>/dev/null))
 WINDOWS_EXE := $(CURDIR)/build-windows/zero_finder.exe

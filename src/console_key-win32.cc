@@ -33,11 +33,9 @@ int read_key() {
   for (;;) {
     INPUT_RECORD input;
     DWORD got = 0;
-    if (!ReadConsoleInputA(console_input, &input, 1, &got) || got != 1)
-      return -1;
+    if (!ReadConsoleInputA(console_input, &input, 1, &got) || got != 1) return -1;
     int result;
-    if (decode_key_record(record_from_input(input), &result, &pending_code))
-      return result;
+    if (decode_key_record(record_from_input(input), &result, &pending_code)) return result;
   }
 }
 
@@ -50,17 +48,12 @@ void open_console() {
 }
 
 int wait_for_key() {
-  if (pending_code != NO_PENDING_CODE)
-    return take_pending_code(&pending_code);
-  if (console_input == INVALID_HANDLE_VALUE)
-    return -1;
+  if (pending_code != NO_PENDING_CODE) return take_pending_code(&pending_code);
+  if (console_input == INVALID_HANDLE_VALUE) return -1;
   DWORD saved_mode;
-  if (!GetConsoleMode(console_input, &saved_mode))
-    return -1;
-  if (!SetConsoleMode(console_input, 0))
-    return -1;
+  if (!GetConsoleMode(console_input, &saved_mode)) return -1;
+  if (!SetConsoleMode(console_input, 0)) return -1;
   int key = read_key();
-  if (!SetConsoleMode(console_input, saved_mode))
-    key = -1;
+  if (!SetConsoleMode(console_input, saved_mode)) key = -1;
   return key;
 }

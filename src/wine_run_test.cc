@@ -1,0 +1,174 @@
+// The Windows exe, run under Wine: with no console, and with a console that
+// Wine makes of a pseudo-terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "child_run.h"
+
+namespace {
+
+const char REPORT[] = "E' stato rilevato uno zero in: -0.599866 \r\n";
+const int PATIENCE_MS = 60000;  // a cold Wine start takes seconds
+const int QUIET_MS = 1000;
+
+bool exited_with(int status, int code) {
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+child_setup wine_setup() {
+  child_setup setup;
+  setup.command = {WINE_RUN, WINE_PREFIX, ZERO_FINDER_EXE};
+  return setup;
+}
+
+// What a person would read: the screen text without carriage returns and
+// without the CSI sequences Wine's console writes around each character. It
+// moves the cursor over a blank (CSI n C) rather than writing it, and a blank
+// at the end of a line is not seen at all, so none is kept there.
+std::string readable(const std::string &screen) {
+  std::string text;
+  for (size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i] == '\r') continue;
+    if (screen[i] == '\n') {
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+    }
+    if (screen[i] != '\x1b' || i + 1 >= screen.size() || screen[i + 1] != '[') {
+      text += screen[i];
+      continue;
+    }
+    int count = 0;
+    for (i += 2; i < screen.size() && screen[i] >= '0' && screen[i] <= '9'; ++i) {
+      count = 10 * count + (screen[i] - '0');
+    }
+    while (i < screen.size() && !(screen[i] >= 0x40 && screen[i] <= 0x7e)) ++i;
+    if (i < screen.size() && screen[i] == 'C') text.append(count == 0 ? 1 : count, ' ');
+  }
+  return text;
+}
+
+TEST(WineWithoutAConsole, EndsAtOnceWithTheLineInTextMode) {
+  const char *const outputs[] = {"pipe", "file"};
+  for (const char *output : outputs) {
+    SCOPED_TRACE(output);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    char path[] = "/tmp/zero_finder_exe_output_XXXXXX";
+    int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    bool to_pipe = std::string(output) == "pipe";
+    int input = open("/dev/null", O_RDONLY);
+
+    child_setup setup = wine_setup();
+    setup.streams[0] = input;
+    setup.streams[1] = to_pipe ? fds[1] : file;
+    setup.streams[2] = file;  // anything Wine or the program says lands here too
+    pid_t pid = start_child(setup);
+    close(input);
+    close(fds[1]);
+
+    std::string piped = read_until(fds[0], "\n", PATIENCE_MS);
+    EXPECT_TRUE(exited_with(wait_child(pid, PATIENCE_MS), 0));
+    piped += read_available(fds[0], 0);
+    EXPECT_EQ(to_pipe ? piped : file_text(path), REPORT);
+    if (to_pipe) {
+      EXPECT_EQ(file_text(path), "") << "something was written to stderr";
+    }
+    close(fds[0]);
+    close(file);
+    unlink(path);
+  }
+}
+
+class WineAtATerminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    pair_ = open_terminal();
+    ASSERT_GE(pair_.master, 0);
+    ASSERT_EQ(tcgetattr(pair_.slave, &before_), 0);
+    setup_ = wine_setup();
+    setup_.terminal = pair_.slave;
+    for (int &stream : setup_.streams) stream = pair_.slave;
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) wait_child(pid_, 0);
+    close_terminal(&pair_);
+  }
+
+  void start() {
+    pid_ = start_child(setup_);
+    ASSERT_GT(pid_, 0);
+  }
+
+  void type(const std::string &bytes) {
+    ASSERT_EQ(write(pair_.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  int finish() {
+    int status = wait_child(pid_, PATIENCE_MS);
+    pid_ = -1;
+    return status;
+  }
+
+  bool mode_as_before() {
+    struct termios after;
+    return tcgetattr(pair_.slave, &after) == 0 && same_mode(before_, after);
+  }
+
+  terminal_pair pair_;
+  struct termios before_;
+  child_setup setup_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(WineAtATerminal, ShowsTheLineThenAnyKeyEndsTheWait) {
+  // A character, Enter, Escape, an arrow, a function key, and Alt+x (which
+  // Wine sends as an Alt press, to be skipped, then the x).
+  const char *const keys[] = {"x", "\r", "\x1b", "\x1b[A", "\x1bOP", "\x1b[15~", "\x1bx"};
+  for (const char *key : keys) {
+    SCOPED_TRACE(testing::PrintToString(std::string(key)));
+    start();
+    std::string screen = read_until(pair_.master, "\n", PATIENCE_MS);
+    // The line is complete on screen before any key is typed.
+    ASSERT_EQ(readable(screen), "E' stato rilevato uno zero in: -0.599866\n");
+    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
+    EXPECT_TRUE(still_running(pid_, QUIET_MS));
+    type(key);
+    EXPECT_TRUE(exited_with(finish(), 0));
+    EXPECT_TRUE(mode_as_before());
+  }
+}
+
+TEST_F(WineAtATerminal, OutputIntoAFileIsWrittenAfterTheKey) {
+  char path[] = "/tmp/zero_finder_exe_output_XXXXXX";
+  int file = mkstemp(path);
+  ASSERT_GE(file, 0);
+  setup_.streams[1] = file;
+  start();
+  ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
+  EXPECT_TRUE(still_running(pid_, QUIET_MS));
+  EXPECT_EQ(file_text(path), "");
+  type("k");
+  EXPECT_TRUE(exited_with(finish(), 0));
+  std::string written = file_text(path);
+  close(file);
+  unlink(path);
+  EXPECT_EQ(written, REPORT);
+}
+
+TEST_F(WineAtATerminal, CtrlCIsAKey) {
+  GTEST_SKIP() << "Wine's console keeps the terminal's ISIG on in input mode 0, so Ctrl+C "
+                  "becomes SIGINT and never reaches the program as character 3";
+}
+
+TEST_F(WineAtATerminal, RedirectedInputDoesNotFeedTheWait) {
+  GTEST_SKIP() << "Wine's console reads its input from standard input, not from the "
+                  "controlling terminal, so with stdin redirected no key ever arrives";
+}
+
+}  // namespace
