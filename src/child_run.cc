@@ -77,6 +77,10 @@ int wait_child(pid_t pid, int timeout_ms) {
   return -1;
 }
 
+bool exited_with(int status, int code) {
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
 bool still_running(pid_t pid, int quiet_ms) {
   sleep_ms(quiet_ms);
   int status;

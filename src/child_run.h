@@ -25,6 +25,9 @@ pid_t start_child(const child_setup &setup);
 // still running after timeout_ms (it is then killed).
 int wait_child(pid_t pid, int timeout_ms);
 
+// True when the wait status is a normal exit with this code.
+bool exited_with(int status, int code);
+
 // True when the child is still running after waiting quiet_ms for it.
 bool still_running(pid_t pid, int quiet_ms);
 

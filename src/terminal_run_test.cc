@@ -10,6 +10,7 @@
 #include <string>
 
 #include "child_run.h"
+#include "terminal_fixture.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ const char REPORT[] = "E' stato rilevato uno zero in: -0.599866 \n";
 const char REPORT_ON_SCREEN[] = "E' stato rilevato uno zero in: -0.599866 \r\n";
 const int PATIENCE_MS = 10000;  // for things that must happen
 const int QUIET_MS = 300;       // for things that must not
-
-bool exited_with(int status, int code) {
-  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
-}
 
 // A pipe whose read end the test keeps.
 struct pipe_ends {
@@ -40,52 +37,9 @@ pipe_ends make_pipe() {
 
 // The program on a pseudo-terminal that is its controlling terminal; by
 // default all three streams are that terminal too.
-class AtATerminal : public testing::Test {
+class AtATerminal : public TerminalFixture {
  protected:
-  void SetUp() override {
-    pair_ = open_terminal();
-    ASSERT_GE(pair_.master, 0);
-    ASSERT_EQ(tcgetattr(pair_.slave, &before_), 0);
-    setup_.command = {ZERO_FINDER_PATH};
-    setup_.terminal = pair_.slave;
-    for (int &stream : setup_.streams) stream = pair_.slave;
-  }
-
-  void TearDown() override {
-    if (pid_ > 0) wait_child(pid_, 0);
-    close_terminal(&pair_);
-  }
-
-  void start() {
-    pid_ = start_child(setup_);
-    ASSERT_GT(pid_, 0);
-  }
-
-  // Starts the program and waits until it is reading keys.
-  void start_waiting() {
-    start();
-    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS)) << "the key wait never began";
-  }
-
-  void type(const std::string &bytes) {
-    ASSERT_EQ(write(pair_.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  int finish() {
-    int status = wait_child(pid_, PATIENCE_MS);
-    pid_ = -1;
-    return status;
-  }
-
-  bool mode_as_before() {
-    struct termios after;
-    return tcgetattr(pair_.slave, &after) == 0 && same_mode(before_, after);
-  }
-
-  terminal_pair pair_;
-  struct termios before_;
-  child_setup setup_;
-  pid_t pid_ = -1;
+  void SetUp() override { prepare({ZERO_FINDER_PATH}, PATIENCE_MS); }
 };
 
 TEST_F(AtATerminal, ShowsTheLineThenWaitsForAKey) {

@@ -9,16 +9,13 @@
 #include <string>
 
 #include "child_run.h"
+#include "terminal_fixture.h"
 
 namespace {
 
 const char REPORT[] = "E' stato rilevato uno zero in: -0.599866 \r\n";
 const int PATIENCE_MS = 60000;  // a cold Wine start takes seconds
 const int QUIET_MS = 1000;
-
-bool exited_with(int status, int code) {
-  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
-}
 
 child_setup wine_setup() {
   child_setup setup;
@@ -84,46 +81,9 @@ TEST(WineWithoutAConsole, EndsAtOnceWithTheLineInTextMode) {
   }
 }
 
-class WineAtATerminal : public testing::Test {
+class WineAtATerminal : public TerminalFixture {
  protected:
-  void SetUp() override {
-    pair_ = open_terminal();
-    ASSERT_GE(pair_.master, 0);
-    ASSERT_EQ(tcgetattr(pair_.slave, &before_), 0);
-    setup_ = wine_setup();
-    setup_.terminal = pair_.slave;
-    for (int &stream : setup_.streams) stream = pair_.slave;
-  }
-
-  void TearDown() override {
-    if (pid_ > 0) wait_child(pid_, 0);
-    close_terminal(&pair_);
-  }
-
-  void start() {
-    pid_ = start_child(setup_);
-    ASSERT_GT(pid_, 0);
-  }
-
-  void type(const std::string &bytes) {
-    ASSERT_EQ(write(pair_.master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  int finish() {
-    int status = wait_child(pid_, PATIENCE_MS);
-    pid_ = -1;
-    return status;
-  }
-
-  bool mode_as_before() {
-    struct termios after;
-    return tcgetattr(pair_.slave, &after) == 0 && same_mode(before_, after);
-  }
-
-  terminal_pair pair_;
-  struct termios before_;
-  child_setup setup_;
-  pid_t pid_ = -1;
+  void SetUp() override { prepare(wine_setup().command, PATIENCE_MS); }
 };
 
 TEST_F(WineAtATerminal, ShowsTheLineThenAnyKeyEndsTheWait) {
@@ -149,8 +109,7 @@ TEST_F(WineAtATerminal, OutputIntoAFileIsWrittenAfterTheKey) {
   int file = mkstemp(path);
   ASSERT_GE(file, 0);
   setup_.streams[1] = file;
-  start();
-  ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
+  start_waiting();
   EXPECT_TRUE(still_running(pid_, QUIET_MS));
   EXPECT_EQ(file_text(path), "");
   type("k");
