@@ -51,3 +51,9 @@ if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
       WINE_PREFIX="${wine_prefix}/wine")
   endif()
 endif()
+
+if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  find_program(MINGW_OBJDUMP NAMES ${MINGW_PREFIX}-objdump objdump REQUIRED)
+  add_test(NAME exe_stands_alone
+           COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-exe ${MINGW_OBJDUMP} $<TARGET_FILE:zero_finder>)
+endif()
