@@ -17,9 +17,8 @@ int utf8_length(unsigned char lead) {
 // (0x40-0x7E). The Linux console's F1-F5 are ESC [ [ letter.
 bool csi_wants_more(const unsigned char *bytes, int count) {
   if (count == 2) return true;
-  if (count == 3 && bytes[2] == '[') return true;
+  if (bytes[2] == '[') return count == 3;
   unsigned char last = bytes[count - 1];
-  if (count == 4 && bytes[2] == '[') return false;
   return last >= 0x20 && last <= 0x3F;
 }
 
