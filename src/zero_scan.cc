@@ -2,20 +2,34 @@
 
 #include <float.h>
 
-// The reported abscissa depends on every step being rounded to single
-// precision. x87 arithmetic keeps excess precision in registers, so a 32-bit
-// x86 build must do its float math in SSE registers (-msse2 -mfpmath=sse).
-#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-#error "float arithmetic must be evaluated in its own precision (use -msse2 -mfpmath=sse on x86)"
+// The reported abscissa depends on each step being rounded to single
+// precision, once. On the x87 unit (FLT_EVAL_METHOD 2) float and double
+// expressions are evaluated in its 80-bit registers, and g++ keeps that excess
+// precision across casts, assignments and returns. A store to a volatile float
+// is an access the compiler must make as written, so it rounds the value to
+// single precision at that point, straight from the wider result. Where float
+// math is evaluated in its own type (FLT_EVAL_METHOD 0, as with SSE), the casts
+// round by themselves and the store would only cost time.
+static float rounded_to_single(float value) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+  return value;
+#else
+  volatile float stored = value;
+  return stored;
 #endif
+}
 
-float line_value_of(float slope, float intercept, float x) { return slope * x + intercept; }
+float line_value_of(float slope, float intercept, float x) {
+  return rounded_to_single(slope * x + intercept);
+}
 
 float line_value(float x) { return line_value_of(SLOPE, INTERCEPT, x); }
 
 int32_t sign_class(float y) { return y > SIGN_THRESHOLD ? 1 : 0; }
 
-float next_abscissa(float x) { return static_cast<float>(static_cast<double>(x) + SCAN_STEP); }
+float next_abscissa(float x) {
+  return rounded_to_single(static_cast<float>(static_cast<double>(x) + SCAN_STEP));
+}
 
 int scan_for_zeros_of(FILE *out, float slope, float intercept) {
   int samples = 0;
