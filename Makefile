@@ -1,7 +1,7 @@
 # The user's commands; CMake and CTest do the work.
 #   make            build the release program into build/zero_finder
 #   make run        build it and run it
-#   make test       build and run every test (the Windows leg too, when its tools are here)
+#   make test       build and run every test (the Windows and 32-bit x86 legs too, when their tools are here)
 #   make test-sanitize   the tests again under AddressSanitizer and UBSan
 #   make bench      the benchmarks
 #   make windows    build build-windows/zero_finder.exe
@@ -15,7 +15,7 @@ WINDOWS_TOOLS := $(and $(shell command -v $(MINGW_CXX) 2>/dev/null),$(shell comm
 WINDOWS_EXE := $(CURDIR)/build-windows/zero_finder.exe
 WINDOWS_PACKAGES := g++-mingw-w64-i686 wine wine32:i386 (after dpkg --add-architecture i386)
 
-.PHONY: all run test test-native test-windows test-sanitize bench windows install clean
+.PHONY: all run test test-native test-windows test-m32 test-sanitize bench windows install clean
 
 all:
 	cmake --preset release $(GENERATOR) $(WERROR) >/dev/null
@@ -34,6 +34,26 @@ endif
 else
 test: test-windows
 	$(MAKE) test-native TEST_WINDOWS_EXE=$(WINDOWS_EXE)
+endif
+
+# The 32-bit x86 legs: the program and its tests with x87 float math, and again
+# with SSE2 (g++-multilib).
+M32_TOOLS := $(shell printf 'int main() { return 0; }\n' | c++ -m32 -x c++ -o /dev/null - 2>/dev/null && echo yes)
+test: test-m32
+test-m32:
+ifeq ($(M32_TOOLS),)
+	@echo "Skipped the 32-bit x86 legs: they need g++-multilib."
+ifeq ($(CI),true)
+	@echo "Under CI the 32-bit x86 legs are required." >&2
+	@exit 1
+endif
+else
+	cmake --preset m32-x87 $(GENERATOR) $(WERROR)
+	cmake --build --preset m32-x87
+	ctest --preset m32-x87
+	cmake --preset m32-sse2 $(GENERATOR) $(WERROR)
+	cmake --build --preset m32-sse2
+	ctest --preset m32-sse2
 endif
 
 # TEST_WINDOWS_EXE names the Windows exe when it is there to be run under Wine.
@@ -60,9 +80,13 @@ bench:
 	cmake --preset release $(GENERATOR) >/dev/null
 	cmake --build --preset release
 	cmake --build --preset release --target bench
+	@echo "The scan in the 32-bit x86 build with x87 float math (a figure to note, not a target):"
+	cmake --preset m32-x87 $(GENERATOR) >/dev/null
+	cmake --build --preset m32-x87 --target scan_bench
+	./build-m32-x87/bench/scan_bench --benchmark_counters_tabular=true
 
 install: all
 	cmake --install build --prefix $(PREFIX)
 
 clean:
-	rm -rf build build-sanitize build-windows
+	rm -rf build build-sanitize build-windows build-m32-x87 build-m32-sse2

@@ -2,7 +2,10 @@
 # (there through CMAKE_CROSSCOMPILING_EMULATOR). The end-to-end tests run the
 # built program at a pseudo-terminal, and the Windows exe under Wine.
 
-if(CMAKE_CROSSCOMPILING)
+# GoogleTest is built from source for a cross build, and for a target that the
+# system's own build of it does not serve (a 32-bit build on a 64-bit host).
+option(ZERO_FINDER_GTEST_FROM_SOURCE "Build GoogleTest from ZERO_FINDER_GTEST_SOURCE" OFF)
+if(CMAKE_CROSSCOMPILING OR ZERO_FINDER_GTEST_FROM_SOURCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(${ZERO_FINDER_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)
@@ -12,8 +15,8 @@ if(CMAKE_CROSSCOMPILING)
   endif()
 else()
   find_package(GTest REQUIRED)
-  include(GoogleTest)
 endif()
+include(GoogleTest)
 
 function(zero_finder_test name)
   add_executable(${name} ${ARGN})
@@ -31,6 +34,12 @@ zero_finder_test(unit_tests
   src/key_unit_test.cc
   src/key_record_test.cc)
 target_link_libraries(unit_tests PRIVATE zero_scan key_decode)
+# A build may name the FLT_EVAL_METHOD its float math must have (0 for SSE, 2
+# for x87); its unit tests then check that they run that way.
+set(ZERO_FINDER_FLT_EVAL_METHOD "" CACHE STRING "FLT_EVAL_METHOD the unit tests expect")
+if(NOT ZERO_FINDER_FLT_EVAL_METHOD STREQUAL "")
+  target_compile_definitions(unit_tests PRIVATE ZERO_FINDER_FLT_EVAL_METHOD=${ZERO_FINDER_FLT_EVAL_METHOD})
+endif()
 
 if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   zero_finder_test(terminal_tests src/terminal_run_test.cc src/child_run.cc)

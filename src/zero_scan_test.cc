@@ -1,5 +1,6 @@
 #include "zero_scan.h"
 
+#include <float.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -84,6 +85,52 @@ TEST(ZeroScanGrid, DriftsAsSinglePrecisionStepsDo) {
   EXPECT_EQ(bits_of(sample(1)), 0xC11FD70Au);
   EXPECT_EQ(bits_of(sample(940)), 0xBF1990D4u);
 }
+
+// FNV-1a, 64 bits, fed each word's four bytes from the least significant up.
+const uint64_t FNV_OFFSET_BASIS = 0xCBF29CE484222325ull;
+const uint64_t FNV_PRIME = 0x100000001B3ull;
+
+uint64_t digest_word(uint64_t digest, uint32_t word) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    digest ^= (word >> shift) & 0xFFu;
+    digest *= FNV_PRIME;
+  }
+  return digest;
+}
+
+// The whole grid as the scan walks it: every abscissa's bit pattern, each
+// followed by the sign class of f there.
+struct grid_digest {
+  uint64_t digest;
+  int samples;
+};
+
+grid_digest digest_of_the_grid() {
+  grid_digest result = {FNV_OFFSET_BASIS, 0};
+  for (float x = SCAN_FIRST; x < SCAN_LIMIT; x = next_abscissa(x)) {
+    result.digest = digest_word(result.digest, bits_of(x));
+    result.digest = digest_word(result.digest, static_cast<uint32_t>(sign_class(line_value(x))));
+    ++result.samples;
+  }
+  return result;
+}
+
+// One constant for every build: x86-64, 32-bit x86 with x87 or SSE2 math, and
+// the Windows exe's. It was worked out apart from this code, with each step
+// summed exactly and rounded to nearest-even single precision.
+TEST(ZeroScanGrid, IsTheSameOnEveryBuild) {
+  grid_digest grid = digest_of_the_grid();
+  EXPECT_EQ(grid.samples, 2000);
+  EXPECT_EQ(grid.digest, 0xFF2B9959F4E3F121ull);
+}
+
+#ifdef ZERO_FINDER_FLT_EVAL_METHOD
+// A build that says how it evaluates float math (x87: 2, SSE: 0) is checked,
+// so that the grid above is known to have been walked that way.
+TEST(ZeroScanGrid, IsWalkedWithTheFloatMathTheBuildNames) {
+  EXPECT_EQ(FLT_EVAL_METHOD, ZERO_FINDER_FLT_EVAL_METHOD);
+}
+#endif
 
 TEST(ZeroScanGrid, EndsBeforeTheLimit) {
   float last = sample(1999);
