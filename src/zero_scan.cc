@@ -10,9 +10,9 @@
 // single precision at that point, straight from the wider result. Where float
 // math is evaluated in its own type (FLT_EVAL_METHOD 0, as with SSE), the casts
 // round by themselves and the store would only cost time.
-static float rounded_to_single(float value) {
+static float rounded_to_single(double value) {
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
-  return value;
+  return static_cast<float>(value);
 #else
   volatile float stored = value;
   return stored;
@@ -27,9 +27,7 @@ float line_value(float x) { return line_value_of(SLOPE, INTERCEPT, x); }
 
 int32_t sign_class(float y) { return y > SIGN_THRESHOLD ? 1 : 0; }
 
-float next_abscissa(float x) {
-  return rounded_to_single(static_cast<float>(static_cast<double>(x) + SCAN_STEP));
-}
+float next_abscissa(float x) { return rounded_to_single(static_cast<double>(x) + SCAN_STEP); }
 
 int scan_for_zeros_of(FILE *out, float slope, float intercept) {
   int samples = 0;
