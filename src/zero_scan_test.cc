@@ -99,18 +99,28 @@ uint64_t digest_word(uint64_t digest, uint32_t word) {
 }
 
 // The whole grid as the scan walks it: every abscissa's bit pattern, each
-// followed by the sign class of f there.
+// followed by the sign class of f there. It also counts the abscissae and
+// values of f that come back from the scan's routines not rounded to single
+// precision: each is compared, straight from its call, with a copy stored in
+// a volatile float, which holds it as a float even with x87 math.
 struct grid_digest {
   uint64_t digest;
   int samples;
+  int unrounded;
 };
 
 grid_digest digest_of_the_grid() {
-  grid_digest result = {FNV_OFFSET_BASIS, 0};
-  for (float x = SCAN_FIRST; x < SCAN_LIMIT; x = next_abscissa(x)) {
+  grid_digest result = {FNV_OFFSET_BASIS, 0, 0};
+  float x = SCAN_FIRST;
+  while (x < SCAN_LIMIT) {
+    volatile float y = line_value(x);
+    if (!(line_value(x) == y)) ++result.unrounded;
     result.digest = digest_word(result.digest, bits_of(x));
-    result.digest = digest_word(result.digest, static_cast<uint32_t>(sign_class(line_value(x))));
+    result.digest = digest_word(result.digest, static_cast<uint32_t>(sign_class(y)));
     ++result.samples;
+    volatile float next = next_abscissa(x);
+    if (!(next_abscissa(x) == next)) ++result.unrounded;
+    x = next;
   }
   return result;
 }
@@ -122,6 +132,7 @@ TEST(ZeroScanGrid, IsTheSameOnEveryBuild) {
   grid_digest grid = digest_of_the_grid();
   EXPECT_EQ(grid.samples, 2000);
   EXPECT_EQ(grid.digest, 0xFF2B9959F4E3F121ull);
+  EXPECT_EQ(grid.unrounded, 0);
 }
 
 #ifdef ZERO_FINDER_FLT_EVAL_METHOD
