@@ -67,15 +67,16 @@ bench:
 install: all
 	cmake --install build --prefix $(PREFIX)
 
-# The packages are built in folders of their own, without the tests.
+# The packages are built in folders of their own, without the tests, and
+# with the usual umask, which CPack's Debian package takes its modes from.
 .PHONY: package check-reproducible test-package
 PACKAGE_OPTIONS := -DZERO_FINDER_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 package:
 	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip
 	cmake --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
-	cmake --build build-package --target package archive
+	umask 022 && cmake --build build-package --target package archive
 	cmake --preset windows -B build-package-windows $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
-	cmake --build build-package-windows --target archive
+	umask 022 && cmake --build build-package-windows --target archive
 	mkdir dist
 	cp build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip dist/
 	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
