@@ -6,6 +6,9 @@
 #   make bench      the benchmarks
 #   make windows    build build-windows/zero_finder.exe
 #   make install PREFIX=/usr/local
+#   make package    the release packages and their SHA256SUMS, into dist/
+#   make check-reproducible   build the packages twice from HEAD and compare them
+#   make test-package   install and run the packages as a user would
 
 PREFIX ?= /usr/local
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
@@ -88,5 +91,26 @@ bench:
 install: all
 	cmake --install build --prefix $(PREFIX)
 
+# The packages are built in folders of their own, without the tests, and
+# with the usual umask, which CPack's Debian package takes its modes from.
+.PHONY: package check-reproducible test-package
+PACKAGE_OPTIONS := -DZERO_FINDER_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+package:
+	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip
+	cmake --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
+	umask 022 && cmake --build build-package --target package archive
+	cmake --preset windows -B build-package-windows $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
+	umask 022 && cmake --build build-package-windows --target archive
+	mkdir dist
+	cp build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip dist/
+	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
+
+check-reproducible:
+	./cmake/check-reproducible
+
+test-package: package
+	./cmake/test-packages dist $(CURDIR)/build-windows/wine
+
 clean:
-	rm -rf build build-sanitize build-windows build-m32-x87 build-m32-sse2
+	rm -rf build build-sanitize build-windows build-m32-x87 build-m32-sse2 \
+	  build-package build-package-windows dist
