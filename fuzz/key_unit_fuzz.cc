@@ -2,6 +2,7 @@
 // read loop feeds it: one byte at a time while the decoder wants more, with
 // the end of the input standing for the quiet gap after the last byte. The
 // stream is read as one key after another until it is used up.
+#include <sanitizer/asan_interface.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -10,22 +11,27 @@
 
 namespace {
 
-// The decoder sees each prefix in a heap block of exactly that size, so that
-// AddressSanitizer stops any read past the bytes read so far.
+// The decoder sees the bytes read so far in a window with poisoned memory on
+// both sides, so that AddressSanitizer stops any read outside them. (A heap
+// copy of each prefix would do the same, at the cost of one allocation per
+// byte fed.)
+alignas(8) unsigned char arena[3 * KEY_UNIT_MAX];
+unsigned char *const window = arena + KEY_UNIT_MAX;
+
+const unsigned char *exact_copy(const uint8_t *bytes, int count) {
+  ASAN_UNPOISON_MEMORY_REGION(arena, sizeof arena);
+  memcpy(window, bytes, count);
+  ASAN_POISON_MEMORY_REGION(arena, window - arena);
+  ASAN_POISON_MEMORY_REGION(window + count, arena + sizeof arena - (window + count));
+  return window;
+}
+
 bool wants_more(const uint8_t *bytes, int count) {
-  unsigned char *copy = new unsigned char[count];
-  memcpy(copy, bytes, count);
-  bool more = key_unit_wants_more(copy, count);
-  delete[] copy;
-  return more;
+  return key_unit_wants_more(exact_copy(bytes, count), count);
 }
 
 int value(const uint8_t *bytes, int count) {
-  unsigned char *copy = new unsigned char[count];
-  memcpy(copy, bytes, count);
-  int result = key_unit_value(copy, count);
-  delete[] copy;
-  return result;
+  return key_unit_value(exact_copy(bytes, count), count);
 }
 
 // The key wait's result for a key read as these bytes: the first byte
