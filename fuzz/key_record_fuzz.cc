@@ -3,6 +3,7 @@
 // pending returns it; any other wait decodes records until one ends it. Byte
 // 0 of the input is the pending state the first wait starts with (0 for
 // none), and each following 8 bytes are one record.
+#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -25,6 +26,7 @@ void check_pending_state(int pending) {
 // record ends the wait.
 bool decode_checked(const key_record &record, int *result, int *pending) {
   bool press = record.key_event && record.key_down;
+  *result = INT_MIN;  // no result the wait may return
   bool ends = decode_key_record(record, result, pending);
   check_pending_state(*pending);
   if (!press) fuzz_check(!ends, "non-key records and releases are skipped");
