@@ -5,7 +5,6 @@
 // none), and each following 8 bytes are one record.
 #include <limits.h>
 #include <stdint.h>
-#include <string.h>
 
 #include "fuzz_check.h"
 #include "key_record.h"
