@@ -5,6 +5,8 @@
 #   make test-sanitize   the tests again under AddressSanitizer and UBSan
 #   make bench      the benchmarks
 #   make windows    build build-windows/zero_finder.exe
+#   make test-clang the program and its tests built with Clang, and the tests run
+#   make fuzz       the key decoders' fuzz targets, FUZZ_SECONDS each (or FUZZ_RUNS inputs)
 #   make install PREFIX=/usr/local
 #   make package    the release packages and their SHA256SUMS, into dist/
 #   make check-reproducible   build the packages twice from HEAD and compare them
@@ -79,6 +81,20 @@ test-sanitize:
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 
+.PHONY: test-clang fuzz
+test-clang:
+	cmake --preset clang $(GENERATOR) $(WERROR)
+	cmake --build --preset clang
+	ctest --preset clang
+
+# FUZZ_SECONDS per target, or FUZZ_RUNS inputs each from a fixed seed (as CI runs it).
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?=
+fuzz:
+	cmake --preset fuzz $(GENERATOR) $(WERROR) >/dev/null
+	cmake --build --preset fuzz
+	./fuzz/run build-fuzz $(if $(FUZZ_RUNS),--runs $(FUZZ_RUNS),--seconds $(FUZZ_SECONDS))
+
 bench:
 	cmake --preset release $(GENERATOR) >/dev/null
 	cmake --build --preset release
@@ -113,4 +129,4 @@ test-package: package
 
 clean:
 	rm -rf build build-sanitize build-windows build-m32-x87 build-m32-sse2 \
-	  build-package build-package-windows dist
+	  build-clang build-fuzz build-package build-package-windows dist

@@ -1,0 +1,38 @@
+// Keys as a terminal sends them, each followed by the start of the next key,
+// with how many bytes the key wait takes as the key and what it returns.
+// Shared by the unit tests and the fuzzer's seed corpus.
+#ifndef ZERO_FINDER_KEY_UNIT_CASES_H_
+#define ZERO_FINDER_KEY_UNIT_CASES_H_
+
+#include <string>
+
+struct key_unit_case {
+  const char *name;
+  std::string input;  // the key's bytes, then the start of the next key
+  int length;
+  int value;
+};
+
+const key_unit_case KEY_UNIT_CASES[] = {
+    {"letter", "xy", 1, 'x'},
+    {"Enter", "\ry", 1, 13},
+    {"Ctrl+C", "\x03y", 1, 3},
+    {"Delete byte", "\x7fy", 1, 127},
+    {"Up, CSI", "\x1b[Ay", 3, 0},
+    {"Up, SS3", "\x1bOAy", 3, 0},
+    {"F1, SS3", "\x1bOPy", 3, 0},
+    {"F5", "\x1b[15~y", 5, 0},
+    {"Ctrl+Right", "\x1b[1;5Cy", 6, 0},
+    {"F1, Linux console", "\x1b[[Ay", 4, 0},
+    {"Alt+x", "\x1bxy", 2, 0},
+    {"Alt+Up", "\x1b\x1b[Ay", 4, 0},
+    {"2-byte UTF-8", "\xc3\xa9y", 2, static_cast<signed char>(0xc3)},
+    {"3-byte UTF-8", "\xe2\x82\xacy", 3, static_cast<signed char>(0xe2)},
+    {"4-byte UTF-8", "\xf0\x9f\x98\x80y", 4, static_cast<signed char>(0xf0)},
+    {"stray continuation byte", "\x80y", 1, static_cast<signed char>(0x80)},
+    {"UTF-8 cut short by ASCII", std::string("\xc3y", 2), 2, static_cast<signed char>(0xc3)},
+    {"lone Escape", "\x1b", 1, 27},
+    {"sequence cut short by the gap", "\x1b[1;", 4, 0},
+};
+
+#endif  // ZERO_FINDER_KEY_UNIT_CASES_H_
