@@ -28,8 +28,9 @@ std::string exe_command;
 
 using records = std::vector<INPUT_RECORD>;
 
-// A writer's own Ctrl+C, should the console raise one, must not end the
-// driver; unlike ignoring it with a null routine, a routine is not inherited.
+// A Ctrl+C record written while the console still processes input makes the
+// console raise CTRL_C_EVENT in every process on it. The driver outlives it
+// with a routine of its own; a null routine, ignoring it, would be inherited.
 BOOL WINAPI keep_running(DWORD) { return TRUE; }
 
 std::string format(const char *pattern, unsigned long value) {
