@@ -61,6 +61,8 @@ if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   endif()
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/console-driver.cmake)
+
 if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_BUILD_TYPE STREQUAL "Release")
   find_program(MINGW_OBJDUMP NAMES ${MINGW_PREFIX}-objdump objdump REQUIRED)
   add_test(NAME exe_stands_alone

@@ -120,14 +120,4 @@ TEST_F(WineAtATerminal, OutputIntoAFileIsWrittenAfterTheKey) {
   EXPECT_EQ(written, REPORT);
 }
 
-TEST_F(WineAtATerminal, CtrlCIsAKey) {
-  GTEST_SKIP() << "Wine's console keeps the terminal's ISIG on in input mode 0, so Ctrl+C "
-                  "becomes SIGINT and never reaches the program as character 3";
-}
-
-TEST_F(WineAtATerminal, RedirectedInputDoesNotFeedTheWait) {
-  GTEST_SKIP() << "Wine's console reads its input from standard input, not from the "
-                  "controlling terminal, so with stdin redirected no key ever arrives";
-}
-
 }  // namespace
