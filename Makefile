@@ -87,7 +87,7 @@ test-clang:
 	cmake --build --preset clang
 	ctest --preset clang
 
-# FUZZ_SECONDS per target, or FUZZ_RUNS inputs each from a fixed seed (as CI runs it).
+# FUZZ_SECONDS per target, or FUZZ_RUNS inputs each, the same inputs every time (as CI runs it).
 FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?=
 fuzz:

@@ -1,5 +1,5 @@
 // Console key records with what the key wait makes of each, as a PC keyboard
-// does. Shared by the unit tests and the fuzzer's seed corpus.
+// does. Shared by the unit tests and the fuzzer's starting corpus.
 #ifndef ZERO_FINDER_KEY_RECORD_CASES_H_
 #define ZERO_FINDER_KEY_RECORD_CASES_H_
 

@@ -1,6 +1,6 @@
 // Keys as a terminal sends them, each followed by the start of the next key,
 // with how many bytes the key wait takes as the key and what it returns.
-// Shared by the unit tests and the fuzzer's seed corpus.
+// Shared by the unit tests and the fuzzer's starting corpus.
 #ifndef ZERO_FINDER_KEY_UNIT_CASES_H_
 #define ZERO_FINDER_KEY_UNIT_CASES_H_
 

@@ -1,6 +1,6 @@
-// Writes the fuzz targets' seed corpora from the unit tests' case tables: one
+// Writes the fuzz targets' starting corpora from the unit tests' case tables: one
 // input per case, and one with every case in a row.
-//   write_seeds KEY_UNIT_DIR KEY_RECORD_DIR
+//   write_starting_corpus KEY_UNIT_DIR KEY_RECORD_DIR
 #include <stdint.h>
 #include <stdio.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-bool write_seed(const char *folder, const char *name, const std::string &bytes) {
+bool write_input(const char *folder, const char *name, const std::string &bytes) {
   std::string path = std::string(folder) + "/" + name;
   FILE *file = fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
@@ -30,7 +30,7 @@ std::string record_bytes(const key_record &record) {
 
 int main(int argc, char **argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: write_seeds KEY_UNIT_DIR KEY_RECORD_DIR\n");
+    fprintf(stderr, "usage: write_starting_corpus KEY_UNIT_DIR KEY_RECORD_DIR\n");
     return 2;
   }
   bool ok = true;
@@ -39,21 +39,21 @@ int main(int argc, char **argv) {
   std::string all;
   for (const key_unit_case &c : KEY_UNIT_CASES) {
     snprintf(name, sizeof name, "case-%02d", n++);
-    ok = write_seed(argv[1], name, c.input) && ok;
+    ok = write_input(argv[1], name, c.input) && ok;
     all += c.input;
   }
-  ok = write_seed(argv[1], "all", all) && ok;
+  ok = write_input(argv[1], "all", all) && ok;
 
   // Byte 0 is the pending state the first wait starts with: none, or F1's.
   n = 0;
   all = std::string(1, '\0');
   for (const key_record_case &c : KEY_RECORD_CASES) {
     snprintf(name, sizeof name, "case-%02d", n++);
-    ok = write_seed(argv[2], name, std::string(1, '\0') + record_bytes(c.record)) && ok;
+    ok = write_input(argv[2], name, std::string(1, '\0') + record_bytes(c.record)) && ok;
     all += record_bytes(c.record);
   }
-  ok = write_seed(argv[2], "all", all) && ok;
-  ok = write_seed(argv[2], "pending", std::string(1, 59) + record_bytes(press('A', 'a', 0))) && ok;
-  if (!ok) fprintf(stderr, "write_seeds: cannot write the seeds\n");
+  ok = write_input(argv[2], "all", all) && ok;
+  ok = write_input(argv[2], "pending", std::string(1, 59) + record_bytes(press('A', 'a', 0))) && ok;
+  if (!ok) fprintf(stderr, "write_starting_corpus: cannot write the starting inputs\n");
   return ok ? 0 : 1;
 }
