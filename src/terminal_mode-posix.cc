@@ -68,7 +68,7 @@ bool terminal_in_hand() {
   return front < 0 || front == getpgrp();
 }
 
-// Async-signal-safe.
+// Async-signal-safe, as is everything the handlers below call.
 void put_saved_mode_back() {
   if (mode_to_restore && terminal_in_hand()) tcsetattr(terminal_fd, TCSANOW, &saved_mode);
 }
@@ -76,8 +76,7 @@ void put_saved_mode_back() {
 // Lets the signal take its default action now: it ends or stops the process
 // here, inside the handler. Async-signal-safe.
 void take_default_action(int signal_number) {
-  struct sigaction default_action;
-  memset(&default_action, 0, sizeof default_action);
+  struct sigaction default_action = {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   sigaction(signal_number, &default_action, nullptr);
@@ -89,8 +88,7 @@ void take_default_action(int signal_number) {
 }
 
 void install_handler(int signal_number, void (*handler)(int)) {
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
+  struct sigaction action = {};
   action.sa_handler = handler;
   action.sa_mask = handled_signals;
   action.sa_flags = 0;  // no SA_RESTART: a stop must interrupt the wait for input
@@ -193,27 +191,21 @@ struct termios key_mode(const struct termios &mode) {
 
 // Saves the mode in force and puts key mode on, once the process holds the
 // terminal. From the background, setting the mode raises SIGTTOU, which stops
-// the process until a shell hands it the terminal and continues it; the mode
-// is then read again, so the one saved is the one in force at that time.
+// the process until a shell hands it the terminal and continues it; the set
+// then fails with EINTR, and the mode is read again, so the one saved is the
+// one in force at the front. (Where the parent ignores SIGTTOU, the mode is
+// set from the background, and the wait goes on from there.)
 bool take_terminal() {
   for (;;) {
     struct termios current;
     if (tcgetattr(terminal_fd, &current) != 0) return false;
-    if (!terminal_in_hand()) {
-      int result = tcsetattr(terminal_fd, TCSANOW, &current);
-      if (result != 0 && errno != EINTR) return false;  // an orphaned process group
-      // Where SIGTTOU is ignored or blocked, the background may set the
-      // mode, and the wait goes on from there.
-      if (result != 0 || terminal_in_hand()) continue;
-    }
     if (!(mode_to_restore && same_mode(current, applied_mode))) set_saved_mode(current);
     struct termios keys = key_mode(saved_mode);
-    if (tcsetattr(terminal_fd, TCSANOW, &keys) != 0) {
-      if (errno == EINTR) continue;
-      return false;
+    if (tcsetattr(terminal_fd, TCSANOW, &keys) == 0) {
+      if (tcgetattr(terminal_fd, &applied_mode) != 0) applied_mode = keys;
+      return true;
     }
-    if (tcgetattr(terminal_fd, &applied_mode) != 0) applied_mode = keys;
-    return true;
+    if (errno != EINTR) return false;
   }
 }
 
@@ -222,6 +214,7 @@ bool take_terminal() {
 bool key_mode_on(int fd) {
   terminal_fd = fd;
   mode_to_restore = 0;
+  memset(&applied_mode, 0, sizeof applied_mode);
   install_guards();
   if (take_terminal()) return true;
   mode_to_restore = 0;
