@@ -213,6 +213,7 @@ TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
     SCOPED_TRACE(signal.name);
     setup_.ignored_signals.clear();
     if (signal.ignored_by_parent) setup_.ignored_signals.push_back(signal.number);
+    tcflush(pair_.slave, TCIFLUSH);  // a key the last row left unread
     start_waiting();
     read_available(pair_.master, 10);
     ASSERT_EQ(kill(pid_, signal.number), 0);
