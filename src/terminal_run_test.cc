@@ -168,11 +168,11 @@ TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
     int number;
     bool dumps_core;
   } signals[] = {
-      {SIGHUP, false},    {SIGINT, false},   {SIGQUIT, true},  {SIGILL, true},   {SIGTRAP, true},
-      {SIGABRT, true},    {SIGBUS, true},    {SIGFPE, true},   {SIGUSR1, false}, {SIGSEGV, true},
-      {SIGUSR2, false},   {SIGALRM, false},  {SIGTERM, false}, {SIGXCPU, true},  {SIGXFSZ, true},
-      {SIGVTALRM, false}, {SIGPROF, false},  {SIGSYS, true},   {SIGPOLL, false}, {SIGPWR, false},
-      {SIGRTMIN, false},  {SIGRTMAX, false},
+      {SIGHUP, false},    {SIGINT, false},   {SIGQUIT, true},   {SIGILL, true},   {SIGTRAP, true},
+      {SIGABRT, true},    {SIGBUS, true},    {SIGFPE, true},    {SIGUSR1, false}, {SIGSEGV, true},
+      {SIGUSR2, false},   {SIGALRM, false},  {SIGTERM, false},  {SIGXCPU, true},  {SIGXFSZ, true},
+      {SIGVTALRM, false}, {SIGPROF, false},  {SIGSYS, true},    {SIGPOLL, false}, {SIGPWR, false},
+      {SIGSTKFLT, false}, {SIGRTMIN, false}, {SIGRTMAX, false},
   };
   char scratch[] = "/tmp/zero_finder_cores_XXXXXX";
   ASSERT_NE(mkdtemp(scratch), nullptr);
