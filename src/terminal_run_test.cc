@@ -89,6 +89,22 @@ TEST_F(AtATerminal, AnyKeyEndsTheWaitLeavingNothingBehind) {
   }
 }
 
+// Only the key is read: what is typed or pasted after it stays for the shell.
+TEST_F(AtATerminal, TextAfterTheKeyIsLeftForTheShell) {
+  const struct {
+    const char *typed;
+    const char *left;
+  } cases[] = {{"xyz", "yz"}, {"\x1b[Ayz", "yz"}, {"\r\r", "\r"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
+    start_waiting();
+    type(c.typed);
+    EXPECT_TRUE(exited_with(finish(), 0));
+    EXPECT_TRUE(mode_as_before());
+    EXPECT_EQ(pending_input(pair_.slave), c.left);
+  }
+}
+
 TEST_F(AtATerminal, KeyTypedBeforeTheWaitEndsItAtOnce) {
   type("x");
   start();
