@@ -11,12 +11,16 @@
 #include <vector>
 
 // What the child gets. A stream of -1 is closed in the child; a terminal of
-// -1 leaves it without a controlling terminal.
+// -1 leaves it without a controlling terminal. Every signal takes its default
+// action in the child, but for those it is told to ignore.
 struct child_setup {
   std::vector<std::string> command;
   int streams[3] = {-1, -1, -1};
   int terminal = -1;
   bool ignore_hangup = false;
+  std::vector<int> ignored_signals;
+  long core_limit = -1;   // RLIMIT_CORE in bytes for the child; -1 leaves it as it is
+  std::string directory;  // the child's working directory, when not empty
 };
 
 pid_t start_child(const child_setup &setup);
@@ -56,6 +60,31 @@ bool wait_for_key_mode(int terminal, int timeout_ms);
 std::string pending_input(int terminal);
 
 bool same_mode(const struct termios &a, const struct termios &b);
+
+// A stand-in for a job-control shell: the leader of a session of its own whose
+// controlling terminal is setup.terminal. It runs setup.command as its one job,
+// in a process group of its own, hands the terminal to that group or takes it
+// back on request, and reports the job's wait statuses, stops included. The
+// test sends the job its signals itself, as a shell's kill would.
+struct job_shell {
+  pid_t shell = -1;
+  pid_t job = -1;
+  int requests = -1;
+  int answers = -1;
+};
+
+// Starts the shell and its job, with the terminal in the job's hands or not.
+job_shell start_job(const child_setup &setup, bool in_front);
+
+// Hands the terminal to the job (true) or takes it back for the shell (false).
+bool give_terminal_to_job(const job_shell &shell, bool to_job);
+
+// The job's next wait status (a stop counts), or -1 when there is none within
+// timeout_ms (the job is then killed).
+int next_job_status(const job_shell &shell, int timeout_ms);
+
+// Kills the job if it is still there, and ends the shell.
+void end_job_shell(job_shell *shell);
 
 // The whole content of a file.
 std::string file_text(const std::string &path);

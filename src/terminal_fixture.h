@@ -31,7 +31,9 @@ class TerminalFixture : public testing::Test {
     close_terminal(&pair_);
   }
 
+  // Each run starts from the mode before, whatever the last one left.
   void start() {
+    ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &before_), 0);
     pid_ = start_child(setup_);
     ASSERT_GT(pid_, 0);
   }

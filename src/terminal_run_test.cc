@@ -1,8 +1,10 @@
 // The built program at a real pseudo-terminal, and with no terminal at all.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -87,6 +89,22 @@ TEST_F(AtATerminal, AnyKeyEndsTheWaitLeavingNothingBehind) {
   }
 }
 
+// Only the key is read: what is typed or pasted after it stays for the shell.
+TEST_F(AtATerminal, TextAfterTheKeyIsLeftForTheShell) {
+  const struct {
+    const char *typed;
+    const char *left;
+  } cases[] = {{"xyz", "yz"}, {"\x1b[Ayz", "yz"}, {"\r\r", "\r"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
+    start_waiting();
+    type(c.typed);
+    EXPECT_TRUE(exited_with(finish(), 0));
+    EXPECT_TRUE(mode_as_before());
+    EXPECT_EQ(pending_input(pair_.slave), c.left);
+  }
+}
+
 TEST_F(AtATerminal, KeyTypedBeforeTheWaitEndsItAtOnce) {
   type("x");
   start();
@@ -134,15 +152,93 @@ TEST_F(AtATerminal, ClosedOutputNeverReachesTheTerminal) {
   EXPECT_EQ(read_available(pair_.master, 50), "");
 }
 
-TEST_F(AtATerminal, TerminationDuringTheWaitRestoresTheTerminal) {
-  const int signals[] = {SIGTERM, SIGHUP};
-  for (int signal_number : signals) {
-    SCOPED_TRACE(strsignal(signal_number));
+// Core files are checked where the system writes them as plain files into
+// the working directory: the child gets a scratch directory with room for
+// them, and the test clears them away. Where a collector program or a fixed
+// directory takes them, only the signal is checked, and the child gets a
+// limit of one byte, which Linux takes as "no core" even for a collector.
+// AddressSanitizer, as in the sanitized build, turns core files off itself.
+bool cores_land_in_working_directory() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#else
+  std::string pattern = file_text("/proc/sys/kernel/core_pattern");
+  return !pattern.empty() && pattern[0] != '|' && pattern.find('/') == std::string::npos;
+#endif
+}
+
+void remove_files_in(const std::string &directory) {
+  DIR *listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  while (struct dirent *entry = readdir(listing)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") unlink((directory + "/" + name).c_str());
+  }
+  closedir(listing);
+}
+
+// Every signal that would end the program puts the terminal back first, then
+// ends it as that signal's default action does, core file included.
+TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
+  const struct {
+    int number;
+    bool dumps_core;
+  } signals[] = {
+      {SIGHUP, false},    {SIGINT, false},   {SIGQUIT, true},   {SIGILL, true},   {SIGTRAP, true},
+      {SIGABRT, true},    {SIGBUS, true},    {SIGFPE, true},    {SIGUSR1, false}, {SIGSEGV, true},
+      {SIGUSR2, false},   {SIGALRM, false},  {SIGTERM, false},  {SIGXCPU, true},  {SIGXFSZ, true},
+      {SIGVTALRM, false}, {SIGPROF, false},  {SIGSYS, true},    {SIGPOLL, false}, {SIGPWR, false},
+      {SIGSTKFLT, false}, {SIGRTMIN, false}, {SIGRTMAX, false},
+  };
+  char scratch[] = "/tmp/zero_finder_cores_XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  bool check_cores = cores_land_in_working_directory();
+  setup_.directory = scratch;
+  setup_.core_limit = check_cores ? 1L << 30 : 1;
+  for (const auto &signal : signals) {
+    SCOPED_TRACE(strsignal(signal.number));
     start_waiting();
-    ASSERT_EQ(kill(pid_, signal_number), 0);
+    ASSERT_EQ(kill(pid_, signal.number), 0);
     int status = finish();
-    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
+    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signal.number)
+        << "wait status " << status;
+    if (check_cores && status != -1) {
+      EXPECT_EQ(WCOREDUMP(status) != 0, signal.dumps_core);
+    }
     EXPECT_TRUE(mode_as_before());
+    remove_files_in(scratch);
+  }
+  rmdir(scratch);
+}
+
+// Signals that do not end the program leave it waiting in key mode, and the
+// mode is still the one from before when a key ends the wait.
+TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
+  const struct {
+    const char *name;
+    int number;
+    bool ignored_by_parent;
+  } signals[] = {
+      {"SIGINT, ignored by the parent", SIGINT, true},
+      {"SIGTSTP, ignored by the parent", SIGTSTP, true},
+      {"SIGPIPE", SIGPIPE, false},
+      {"SIGWINCH", SIGWINCH, false},
+      {"SIGCONT without a stop", SIGCONT, false},
+  };
+  for (const auto &signal : signals) {
+    SCOPED_TRACE(signal.name);
+    setup_.ignored_signals.clear();
+    if (signal.ignored_by_parent) setup_.ignored_signals.push_back(signal.number);
+    tcflush(pair_.slave, TCIFLUSH);  // a key the last row left unread
+    start_waiting();
+    read_available(pair_.master, 10);
+    ASSERT_EQ(kill(pid_, signal.number), 0);
+    EXPECT_TRUE(still_running(pid_, QUIET_MS));
+    EXPECT_TRUE(wait_for_key_mode(pair_.slave, 0)) << "key mode is off";
+    type("x");
+    EXPECT_TRUE(exited_with(finish(), 0));
+    EXPECT_TRUE(mode_as_before());
+    EXPECT_EQ(read_available(pair_.master, 20), "") << "the key was echoed";
   }
 }
 
@@ -152,6 +248,128 @@ TEST_F(AtATerminal, HangupWithTheSignalIgnoredEndsTheWait) {
   close(pair_.master);
   pair_.master = -1;
   EXPECT_TRUE(exited_with(finish(), 0));
+}
+
+// The program as a job of a shell, which the test plays: it moves the
+// terminal between the shell and the job and sets the shell's own mode, as an
+// interactive shell does around a job's stop and continue.
+class UnderAShell : public AtATerminal {
+ protected:
+  void TearDown() override {
+    end_job_shell(&shell_);
+    AtATerminal::TearDown();
+  }
+
+  // Each job starts from the mode before, whatever the last one left.
+  void start_job_at(bool in_front) {
+    ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &before_), 0);
+    shell_ = start_job(setup_, in_front);
+    ASSERT_GT(shell_.job, 0);
+  }
+
+  int job_status() { return next_job_status(shell_, PATIENCE_MS); }
+
+  // The shell takes the terminal back and sets its own mode: cooked, like
+  // the mode before, but not the same.
+  void shell_takes_the_terminal() {
+    ASSERT_TRUE(give_terminal_to_job(shell_, false));
+    shell_mode_ = before_;
+    shell_mode_.c_lflag ^= ECHOCTL;
+    shell_mode_.c_cc[VERASE] = 8;
+    ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &shell_mode_), 0);
+  }
+
+  // The shell's fg: the job gets the terminal and is continued, takes key
+  // mode again, and a typed key ends it with the shell's mode put back.
+  void bring_to_the_front_and_type_a_key() {
+    ASSERT_TRUE(give_terminal_to_job(shell_, true));
+    ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
+    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS)) << "key mode never came back";
+    struct termios mode;
+    ASSERT_EQ(tcgetattr(pair_.slave, &mode), 0);
+    EXPECT_FALSE(mode.c_lflag & ECHO);
+    read_available(pair_.master, 10);
+    type("x");
+    EXPECT_TRUE(exited_with(job_status(), 0));
+    EXPECT_EQ(read_available(pair_.master, 50), "") << "the key was echoed";
+    EXPECT_TRUE(mode_is(shell_mode_));
+  }
+
+  bool mode_is(const struct termios &expected) {
+    struct termios mode;
+    return tcgetattr(pair_.slave, &mode) == 0 && same_mode(mode, expected);
+  }
+
+  bool stopped_by(int status, int signal_number) {
+    return status != -1 && WIFSTOPPED(status) && WSTOPSIG(status) == signal_number;
+  }
+
+  job_shell shell_;
+  struct termios shell_mode_;
+};
+
+TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
+  const struct {
+    int number;
+    bool restores;  // SIGSTOP cannot be caught: the mode stays as it is until the continue
+  } stops[] = {{SIGTSTP, true}, {SIGTTIN, true}, {SIGTTOU, true}, {SIGSTOP, false}};
+  for (const auto &stop : stops) {
+    SCOPED_TRACE(strsignal(stop.number));
+    start_job_at(true);
+    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
+    read_available(pair_.master, 10);
+    ASSERT_EQ(kill(shell_.job, stop.number), 0);
+    EXPECT_TRUE(stopped_by(job_status(), stop.number));
+    if (stop.restores) {
+      EXPECT_TRUE(mode_as_before());
+    }
+    shell_takes_the_terminal();
+    bring_to_the_front_and_type_a_key();
+    end_job_shell(&shell_);
+  }
+}
+
+// kill %1 in a shell: SIGTERM, then SIGCONT, while the shell holds the
+// terminal. The job dies at once, and leaves the shell's mode alone.
+TEST_F(UnderAShell, StoppedJobKilledFromTheShellDiesLeavingTheShellsMode) {
+  const int stops[] = {SIGTSTP, SIGSTOP};
+  for (int stop : stops) {
+    SCOPED_TRACE(strsignal(stop));
+    start_job_at(true);
+    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
+    ASSERT_EQ(kill(shell_.job, stop), 0);
+    EXPECT_TRUE(stopped_by(job_status(), stop));
+    shell_takes_the_terminal();
+    ASSERT_EQ(kill(shell_.job, SIGTERM), 0);
+    ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
+    int status = next_job_status(shell_, 1000);
+    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+        << "wait status " << status;
+    EXPECT_TRUE(mode_is(shell_mode_));
+    end_job_shell(&shell_);
+  }
+}
+
+// Started in the background, the program stops when it would take the
+// terminal, and saves the mode in force when the shell hands it over.
+TEST_F(UnderAShell, StartedInTheBackgroundSavesTheModeItFindsAtTheFront) {
+  const struct {
+    const char *name;
+    bool continued_in_the_background;  // bg before fg
+  } starts[] = {{"brought to the front", false}, {"continued in the background first", true}};
+  for (const auto &start : starts) {
+    SCOPED_TRACE(start.name);
+    start_job_at(false);
+    EXPECT_TRUE(stopped_by(job_status(), SIGTTOU));
+    if (start.continued_in_the_background) {
+      ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
+      EXPECT_TRUE(stopped_by(job_status(), SIGTTOU));
+    }
+    EXPECT_TRUE(mode_as_before());
+    shell_takes_the_terminal();
+    bring_to_the_front_and_type_a_key();
+    end_job_shell(&shell_);
+  }
 }
 
 // With no controlling terminal there is nothing to wait for.

@@ -1,0 +1,244 @@
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "terminal_mode.h"
+
+namespace {
+
+// Signals whose default action ends the process. SIGPIPE is left out: the
+// program ignores it, so that a closed pipe is only a failed write.
+const int ENDING_SIGNALS[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+
+// Signals whose default action stops the process and that can be caught.
+const int STOPPING_SIGNALS[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+int terminal_fd = -1;
+
+// The mode to put back, valid while mode_to_restore is set. Changed only with
+// the handled signals blocked, so a handler never sees half of it.
+struct termios saved_mode;
+volatile sig_atomic_t mode_to_restore = 0;
+
+// Key mode as the terminal reported it once set: a continue that finds it
+// still in force knows that nobody changed the mode while the process was
+// stopped, and keeps the saved mode.
+struct termios applied_mode;
+
+// Set by the SIGCONT handler; the wait for input picks it up.
+volatile sig_atomic_t continued = 0;
+
+// Every signal that has a handler of ours during the wait; blocked while one
+// of the handlers runs.
+sigset_t handled_signals;
+
+// The signal mask of the caller, restored at the end. During the wait SIGCONT
+// is blocked except inside ppoll(), so that a continue can never slip in
+// between the check of the flag and the wait for input.
+sigset_t caller_mask;
+sigset_t input_wait_mask;
+
+struct sigaction previous_actions[NSIG];
+bool handler_installed[NSIG];
+
+// The terminal may be written unless another process group is known to hold
+// it: a shell that has taken it back while this process was stopped or in the
+// background. (With no job control tcgetpgrp fails, and the terminal is ours.)
+bool terminal_in_hand() {
+  pid_t front = tcgetpgrp(terminal_fd);
+  return front < 0 || front == getpgrp();
+}
+
+// Async-signal-safe, as is everything the handlers below call.
+void put_saved_mode_back() {
+  if (mode_to_restore && terminal_in_hand()) tcsetattr(terminal_fd, TCSANOW, &saved_mode);
+}
+
+// Lets the signal take its default action now: it ends or stops the process
+// here, inside the handler. Async-signal-safe.
+void take_default_action(int signal_number) {
+  struct sigaction default_action = {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  raise(signal_number);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, signal_number);
+  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+}
+
+void install_handler(int signal_number, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_mask = handled_signals;
+  action.sa_flags = 0;  // no SA_RESTART: a stop must interrupt the wait for input
+  handler_installed[signal_number] = sigaction(signal_number, &action, nullptr) == 0;
+}
+
+// The process dies by the signal that it got, as if it had no handler, so its
+// status names the signal and a core is dumped where the default dumps one.
+void restore_and_end(int signal_number) {
+  int saved_errno = errno;
+  put_saved_mode_back();
+  take_default_action(signal_number);
+  errno = saved_errno;
+}
+
+// The shell gets its terminal back as it was. Once the process goes on (or
+// at once, in an orphaned process group, where the stop is dropped), the wait
+// for input puts key mode on again.
+void restore_and_stop(int signal_number) {
+  int saved_errno = errno;
+  put_saved_mode_back();
+  take_default_action(signal_number);
+  install_handler(signal_number, restore_and_stop);
+  continued = 1;
+  errno = saved_errno;
+}
+
+void note_continue(int) { continued = 1; }
+
+// A signal that the parent left ignored stays ignored. SIGCONT continues the
+// process whatever its action, so a handler of ours only notes that.
+void guard_signal(int signal_number, void (*handler)(int)) {
+  handler_installed[signal_number] = false;
+  if (sigaction(signal_number, nullptr, &previous_actions[signal_number]) != 0) return;
+  if (previous_actions[signal_number].sa_handler == SIG_IGN && signal_number != SIGCONT) return;
+  install_handler(signal_number, handler);
+}
+
+void add_handled_signals() {
+  sigemptyset(&handled_signals);
+  for (int signal_number : ENDING_SIGNALS) sigaddset(&handled_signals, signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaddset(&handled_signals, signal_number);
+  }
+  for (int signal_number : STOPPING_SIGNALS) sigaddset(&handled_signals, signal_number);
+  sigaddset(&handled_signals, SIGCONT);
+}
+
+void install_guards() {
+  add_handled_signals();
+  sigset_t continue_only;
+  sigemptyset(&continue_only);
+  sigaddset(&continue_only, SIGCONT);
+  sigprocmask(SIG_BLOCK, &continue_only, &caller_mask);
+  input_wait_mask = caller_mask;
+  sigdelset(&input_wait_mask, SIGCONT);
+  continued = 0;
+
+  for (int signal_number : ENDING_SIGNALS) guard_signal(signal_number, restore_and_end);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    guard_signal(signal_number, restore_and_end);
+  }
+  for (int signal_number : STOPPING_SIGNALS) guard_signal(signal_number, restore_and_stop);
+  guard_signal(SIGCONT, note_continue);
+}
+
+void remove_guards() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (handler_installed[signal_number]) {
+      sigaction(signal_number, &previous_actions[signal_number], nullptr);
+      handler_installed[signal_number] = false;
+    }
+  }
+  sigprocmask(SIG_SETMASK, &caller_mask, nullptr);
+}
+
+bool same_mode(const struct termios &a, const struct termios &b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+void set_saved_mode(const struct termios &mode) {
+  sigset_t outside;
+  sigprocmask(SIG_BLOCK, &handled_signals, &outside);
+  saved_mode = mode;
+  mode_to_restore = 1;
+  sigprocmask(SIG_SETMASK, &outside, nullptr);
+}
+
+// Non-canonical, no echo, no signal or flow-control keys, Enter read as 13,
+// one byte at a time, blocking.
+struct termios key_mode(const struct termios &mode) {
+  struct termios keys = mode;
+  keys.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
+  keys.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  return keys;
+}
+
+// Saves the mode in force and puts key mode on, once the process holds the
+// terminal. From the background, setting the mode raises SIGTTOU, which stops
+// the process until a shell hands it the terminal and continues it; the set
+// then fails with EINTR, and the mode is read again, so the one saved is the
+// one in force at the front. (Where the parent ignores SIGTTOU, the mode is
+// set from the background, and the wait goes on from there.)
+bool take_terminal() {
+  for (;;) {
+    struct termios current;
+    if (tcgetattr(terminal_fd, &current) != 0) return false;
+    if (!(mode_to_restore && same_mode(current, applied_mode))) set_saved_mode(current);
+    struct termios keys = key_mode(saved_mode);
+    if (tcsetattr(terminal_fd, TCSANOW, &keys) == 0) {
+      if (tcgetattr(terminal_fd, &applied_mode) != 0) applied_mode = keys;
+      return true;
+    }
+    if (errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
+bool key_mode_on(int fd) {
+  terminal_fd = fd;
+  mode_to_restore = 0;
+  memset(&applied_mode, 0, sizeof applied_mode);
+  install_guards();
+  if (take_terminal()) return true;
+  mode_to_restore = 0;
+  remove_guards();
+  return false;
+}
+
+bool terminal_input_ready(int timeout_ms) {
+  struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+  struct pollfd input = {terminal_fd, POLLIN, 0};
+  for (;;) {
+    if (continued) {
+      continued = 0;
+      if (!take_terminal()) return false;
+    }
+    int ready = ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &input_wait_mask);
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
+bool key_mode_off() {
+  bool restored = terminal_in_hand() && tcsetattr(terminal_fd, TCSANOW, &saved_mode) == 0;
+  mode_to_restore = 0;
+  remove_guards();
+  return restored;
+}
