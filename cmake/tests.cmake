@@ -29,6 +29,18 @@ function(zero_finder_test name)
   endif()
 endfunction()
 
+# A native test that runs the Windows exe under Wine, in the prefix beside it.
+function(zero_finder_wine_test name)
+  get_filename_component(windows_build "${ZERO_FINDER_WINDOWS_EXE}" DIRECTORY)
+  zero_finder_test(${name} ${ARGN} src/child_run.cc)
+  target_include_directories(${name} PRIVATE src)
+  target_link_libraries(${name} PRIVATE util)
+  target_compile_definitions(${name} PRIVATE
+    ZERO_FINDER_EXE="${ZERO_FINDER_WINDOWS_EXE}"
+    WINE_RUN="${PROJECT_SOURCE_DIR}/cmake/wine-run"
+    WINE_PREFIX="${windows_build}/wine")
+endfunction()
+
 zero_finder_test(unit_tests
   src/zero_scan_test.cc
   src/key_unit_test.cc
@@ -50,14 +62,7 @@ if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   add_dependencies(terminal_tests zero_finder)
 
   if(ZERO_FINDER_WINDOWS_EXE)
-    get_filename_component(wine_prefix "${ZERO_FINDER_WINDOWS_EXE}" DIRECTORY)
-    zero_finder_test(wine_tests src/wine_run_test.cc src/child_run.cc)
-    target_include_directories(wine_tests PRIVATE src)
-    target_link_libraries(wine_tests PRIVATE util)
-    target_compile_definitions(wine_tests PRIVATE
-      ZERO_FINDER_EXE="${ZERO_FINDER_WINDOWS_EXE}"
-      WINE_RUN="${PROJECT_SOURCE_DIR}/cmake/wine-run"
-      WINE_PREFIX="${wine_prefix}/wine")
+    zero_finder_wine_test(wine_tests src/wine_run_test.cc)
   endif()
 endif()
 
