@@ -73,7 +73,7 @@ windows:
 	cmake --build --preset windows
 
 test-windows: windows
-	./cmake/wine-run build-windows/wine wineboot -i
+	./tests/wine/wine-run build-windows/wine wineboot -i
 	ctest --preset windows
 
 test-sanitize:
@@ -122,10 +122,10 @@ package:
 	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
 
 check-reproducible:
-	./cmake/check-reproducible
+	./packaging/check-reproducible
 
 test-package: package
-	./cmake/test-packages dist $(CURDIR)/build-windows/wine
+	./packaging/test-packages dist $(CURDIR)/build-windows/wine
 
 clean:
 	rm -rf build build-sanitize build-windows build-m32-x87 build-m32-sse2 \

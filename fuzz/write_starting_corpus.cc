@@ -1,6 +1,6 @@
 // Writes the fuzz targets' starting corpora from the unit tests' case tables: one
 // input per case, and one with every case in a row.
-//   write_starting_corpus KEY_UNIT_DIR KEY_RECORD_DIR
+//   write_starting_corpus KEY_BYTES_DIR KEY_RECORD_DIR
 #include <stdint.h>
 #include <stdio.h>
 
@@ -8,7 +8,7 @@
 
 #include "key_record_bytes.h"
 #include "key_record_cases.h"
-#include "key_unit_cases.h"
+#include "key_bytes_cases.h"
 
 namespace {
 
@@ -30,14 +30,14 @@ std::string record_bytes(const key_record &record) {
 
 int main(int argc, char **argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: write_starting_corpus KEY_UNIT_DIR KEY_RECORD_DIR\n");
+    fprintf(stderr, "usage: write_starting_corpus KEY_BYTES_DIR KEY_RECORD_DIR\n");
     return 2;
   }
   bool ok = true;
   char name[32];
   int n = 0;
   std::string all;
-  for (const key_unit_case &c : KEY_UNIT_CASES) {
+  for (const key_bytes_case &c : KEY_BYTES_CASES) {
     snprintf(name, sizeof name, "case-%02d", n++);
     ok = write_input(argv[1], name, c.input) && ok;
     all += c.input;

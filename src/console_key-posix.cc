@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "console_key.h"
-#include "key_unit.h"
+#include "key_bytes.h"
 #include "terminal_mode.h"
 
 namespace {
@@ -25,17 +25,17 @@ int read_byte(unsigned char *byte) {
 }
 
 // True when a byte arrives within the gap that may separate one key's bytes.
-bool byte_follows() { return terminal_input_ready(KEY_UNIT_GAP_MS); }
+bool byte_follows() { return terminal_input_ready(KEY_BYTES_GAP_MS); }
 
 // Reads one key press whole, so that none of its bytes is left for the shell.
 int read_key() {
-  unsigned char bytes[KEY_UNIT_MAX];
+  unsigned char bytes[KEY_BYTES_MAX];
   if (!read_byte(&bytes[0])) return -1;
   int count = 1;
-  while (key_unit_wants_more(bytes, count) && byte_follows() && read_byte(&bytes[count])) {
+  while (key_bytes_wants_more(bytes, count) && byte_follows() && read_byte(&bytes[count])) {
     ++count;
   }
-  return key_unit_value(bytes, count);
+  return key_bytes_value(bytes, count);
 }
 
 }  // namespace

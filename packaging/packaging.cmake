@@ -58,7 +58,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_VERBATIM_VARIABLES ON)
-  configure_file(cmake/cpack-options.cmake.in cpack-options.cmake @ONLY)
+  configure_file(packaging/cpack-options.cmake.in cpack-options.cmake @ONLY)
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack-options.cmake)
   include(CPack)
 endif()
@@ -72,7 +72,7 @@ string(REGEX REPLACE "^.*[.](tar[.]gz|zip)$" "\\1" archive_format ${archive_name
 add_custom_target(archive
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZERO_FINDER_SOURCE_DATE_EPOCH}
           CMAKE=${CMAKE_COMMAND}
-          ${PROJECT_SOURCE_DIR}/cmake/make-archive ${archive_format}
+          ${PROJECT_SOURCE_DIR}/packaging/make-archive ${archive_format}
           ${PROJECT_BINARY_DIR}/${archive_name} ${PROJECT_BINARY_DIR} ${archive_options}
   COMMENT "Packing ${archive_name}"
   VERBATIM)
@@ -81,6 +81,6 @@ add_dependencies(archive zero_finder)
 if(ZERO_FINDER_TESTS AND NOT WIN32)
   enable_testing()
   add_test(NAME man_page_lint
-           COMMAND ${PROJECT_SOURCE_DIR}/cmake/lint-man-page ${PROJECT_BINARY_DIR}/zero_finder.1)
+           COMMAND ${PROJECT_SOURCE_DIR}/packaging/lint-man-page ${PROJECT_BINARY_DIR}/zero_finder.1)
   set_tests_properties(man_page_lint PROPERTIES SKIP_RETURN_CODE 77)
 endif()

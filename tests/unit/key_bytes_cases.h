@@ -1,19 +1,19 @@
 // Keys as a terminal sends them, each followed by the start of the next key,
 // with how many bytes the key wait takes as the key and what it returns.
 // Shared by the unit tests and the fuzzer's starting corpus.
-#ifndef ZERO_FINDER_KEY_UNIT_CASES_H_
-#define ZERO_FINDER_KEY_UNIT_CASES_H_
+#ifndef ZERO_FINDER_KEY_BYTES_CASES_H_
+#define ZERO_FINDER_KEY_BYTES_CASES_H_
 
 #include <string>
 
-struct key_unit_case {
+struct key_bytes_case {
   const char *name;
   std::string input;  // the key's bytes, then the start of the next key
   int length;
   int value;
 };
 
-const key_unit_case KEY_UNIT_CASES[] = {
+const key_bytes_case KEY_BYTES_CASES[] = {
     {"letter", "xy", 1, 'x'},
     {"Enter", "\ry", 1, 13},
     {"Ctrl+C", "\x03y", 1, 3},
@@ -35,4 +35,4 @@ const key_unit_case KEY_UNIT_CASES[] = {
     {"sequence cut short by the gap", "\x1b[1;", 4, 0},
 };
 
-#endif  // ZERO_FINDER_KEY_UNIT_CASES_H_
+#endif  // ZERO_FINDER_KEY_BYTES_CASES_H_

@@ -1,11 +1,11 @@
-#include "key_unit.h"
+#include "key_bytes.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
 
 #include <string>
 
-#include "key_unit_cases.h"
+#include "key_bytes_cases.h"
 
 namespace {
 
@@ -15,25 +15,25 @@ int unit_length(const std::string &input) {
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(input.data());
   int available = static_cast<int>(input.size());
   int count = 1;
-  while (count < available && key_unit_wants_more(bytes, count)) ++count;
+  while (count < available && key_bytes_wants_more(bytes, count)) ++count;
   return count;
 }
 
 TEST(KeyUnit, TakesOneKeyWholeAndNothingAfterIt) {
-  for (const key_unit_case &c : KEY_UNIT_CASES) {
+  for (const key_bytes_case &c : KEY_BYTES_CASES) {
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(c.input.data());
     int length = unit_length(c.input);
     EXPECT_EQ(length, c.length) << c.name;
-    EXPECT_EQ(key_unit_value(bytes, length), c.value) << c.name;
+    EXPECT_EQ(key_bytes_value(bytes, length), c.value) << c.name;
   }
 }
 
 TEST(KeyUnit, StopsAtItsBoundWhateverFollows) {
   std::string endless = "\x1b[" + std::string(100, '1');
-  EXPECT_EQ(unit_length(endless), KEY_UNIT_MAX);
+  EXPECT_EQ(unit_length(endless), KEY_BYTES_MAX);
   std::string escapes(100, '\x1b');
-  EXPECT_EQ(unit_length(escapes), KEY_UNIT_MAX);
-  EXPECT_EQ(key_unit_value(reinterpret_cast<const unsigned char *>(endless.data()), KEY_UNIT_MAX),
+  EXPECT_EQ(unit_length(escapes), KEY_BYTES_MAX);
+  EXPECT_EQ(key_bytes_value(reinterpret_cast<const unsigned char *>(endless.data()), KEY_BYTES_MAX),
             0);
 }
 

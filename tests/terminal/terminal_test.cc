@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "child_run.h"
 #include "terminal_fixture.h"
@@ -20,6 +21,18 @@ const char REPORT[] = "E' stato rilevato uno zero in: -0.599866 \n";
 const char REPORT_ON_SCREEN[] = "E' stato rilevato uno zero in: -0.599866 \r\n";
 const int PATIENCE_MS = 10000;  // for things that must happen
 const int QUIET_MS = 300;       // for things that must not
+
+// The command that starts the program under test: the build's own program,
+// or ZERO_FINDER_PROGRAM when set (another build of it), run directly or
+// under ZERO_FINDER_EMULATOR when that is set (a user-mode emulator).
+std::vector<std::string> program_command() {
+  std::vector<std::string> command;
+  const char *emulator = getenv("ZERO_FINDER_EMULATOR");
+  const char *program = getenv("ZERO_FINDER_PROGRAM");
+  if (emulator != nullptr && *emulator != '\0') command.push_back(emulator);
+  command.push_back(program != nullptr && *program != '\0' ? program : ZERO_FINDER_PATH);
+  return command;
+}
 
 // A pipe whose read end the test keeps.
 struct pipe_ends {
@@ -41,7 +54,7 @@ pipe_ends make_pipe() {
 // default all three streams are that terminal too.
 class AtATerminal : public TerminalFixture {
  protected:
-  void SetUp() override { prepare({ZERO_FINDER_PATH}, PATIENCE_MS); }
+  void SetUp() override { prepare(program_command(), PATIENCE_MS); }
 };
 
 TEST_F(AtATerminal, ShowsTheLineThenWaitsForAKey) {
@@ -395,7 +408,7 @@ TEST(WithoutATerminal, EndsAtOnceWithStatusZero) {
     int input = open("/dev/null", O_RDONLY);
 
     child_setup setup;
-    setup.command = {ZERO_FINDER_PATH};
+    setup.command = program_command();
     if (c.argument != nullptr) setup.command.push_back(c.argument);
     setup.streams[0] = input;
     setup.streams[1] = output_fd;

@@ -1,4 +1,4 @@
-#include "key_unit.h"
+#include "key_bytes.h"
 
 namespace {
 
@@ -24,22 +24,22 @@ bool csi_wants_more(const unsigned char *bytes, int count) {
 
 }  // namespace
 
-bool key_unit_wants_more(const unsigned char *bytes, int count) {
+bool key_bytes_wants_more(const unsigned char *bytes, int count) {
   if (count <= 0) return true;
-  if (count >= KEY_UNIT_MAX) return false;
+  if (count >= KEY_BYTES_MAX) return false;
   unsigned char lead = bytes[0];
   if (lead == KEY_ESCAPE) {
     if (count == 1) return true;
     if (bytes[1] == '[') return csi_wants_more(bytes, count);
     if (bytes[1] == 'O') return count == 2;
-    return key_unit_wants_more(bytes + 1, count - 1);  // Alt+key: ESC, then the key
+    return key_bytes_wants_more(bytes + 1, count - 1);  // Alt+key: ESC, then the key
   }
   int length = utf8_length(lead);
   if (count >= length) return false;
   return is_continuation(bytes[count - 1]) || count == 1;
 }
 
-int key_unit_value(const unsigned char *bytes, int count) {
+int key_bytes_value(const unsigned char *bytes, int count) {
   if (bytes[0] == KEY_ESCAPE) return count == 1 ? KEY_ESCAPE : 0;
   return static_cast<signed char>(bytes[0]);
 }

@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "fuzz_check.h"
-#include "key_unit.h"
+#include "key_bytes.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ namespace {
 // both sides, so that AddressSanitizer stops any read outside them. (A heap
 // copy of each prefix would do the same, at the cost of one allocation per
 // byte fed.)
-alignas(8) unsigned char arena[3 * KEY_UNIT_MAX];
-unsigned char *const window = arena + KEY_UNIT_MAX;
+alignas(8) unsigned char arena[3 * KEY_BYTES_MAX];
+unsigned char *const window = arena + KEY_BYTES_MAX;
 
 const unsigned char *exact_copy(const uint8_t *bytes, int count) {
   ASAN_UNPOISON_MEMORY_REGION(arena, sizeof arena);
@@ -27,11 +27,11 @@ const unsigned char *exact_copy(const uint8_t *bytes, int count) {
 }
 
 bool wants_more(const uint8_t *bytes, int count) {
-  return key_unit_wants_more(exact_copy(bytes, count), count);
+  return key_bytes_wants_more(exact_copy(bytes, count), count);
 }
 
 int value(const uint8_t *bytes, int count) {
-  return key_unit_value(exact_copy(bytes, count), count);
+  return key_bytes_value(exact_copy(bytes, count), count);
 }
 
 // The key wait's result for a key read as these bytes: the first byte
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     size_t available = size - at;
     int count = 1;  // the read loop blocks for the first byte, then polls within the gap
     while (wants_more(key, count)) {
-      fuzz_check(count < KEY_UNIT_MAX, "a key is never longer than KEY_UNIT_MAX bytes");
+      fuzz_check(count < KEY_BYTES_MAX, "a key is never longer than KEY_BYTES_MAX bytes");
       if (static_cast<size_t>(count) == available) break;  // the gap: no byte follows
       ++count;
     }
