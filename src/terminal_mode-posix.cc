@@ -178,6 +178,14 @@ void set_saved_mode(const struct termios &mode) {
   sigprocmask(SIG_SETMASK, &outside, nullptr);
 }
 
+// Reads the mode in force into *mode, zeroed first: a C library may fill
+// only part of it (musl leaves the control characters past the kernel's own
+// and its speed fields as they were), and same_mode() compares all of them.
+bool read_mode(struct termios *mode) {
+  memset(mode, 0, sizeof *mode);
+  return tcgetattr(terminal_fd, mode) == 0;
+}
+
 // Non-canonical, no echo, no signal or flow-control keys, Enter read as 13,
 // one byte at a time, blocking.
 struct termios key_mode(const struct termios &mode) {
@@ -198,11 +206,11 @@ struct termios key_mode(const struct termios &mode) {
 bool take_terminal() {
   for (;;) {
     struct termios current;
-    if (tcgetattr(terminal_fd, &current) != 0) return false;
+    if (!read_mode(&current)) return false;
     if (!(mode_to_restore && same_mode(current, applied_mode))) set_saved_mode(current);
     struct termios keys = key_mode(saved_mode);
     if (tcsetattr(terminal_fd, TCSANOW, &keys) == 0) {
-      if (tcgetattr(terminal_fd, &applied_mode) != 0) applied_mode = keys;
+      if (!read_mode(&applied_mode)) applied_mode = keys;
       return true;
     }
     if (errno != EINTR) return false;
