@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -190,18 +191,32 @@ void remove_files_in(const std::string &directory) {
   closedir(listing);
 }
 
+// The first and last real-time signal of the program's own C library, which
+// may keep more of the low ones for itself than the tests' own does (musl's
+// SIGRTMIN is 35, glibc's 34): ZERO_FINDER_PROGRAM_REALTIME, "FIRST LAST", when
+// the program is built against another C library, else the tests' own.
+bool program_realtime_signals(int *first, int *last) {
+  *first = SIGRTMIN;
+  *last = SIGRTMAX;
+  const char *range = getenv("ZERO_FINDER_PROGRAM_REALTIME");
+  return range == nullptr || *range == '\0' || sscanf(range, "%d %d", first, last) == 2;
+}
+
 // Every signal that would end the program puts the terminal back first, then
 // ends it as that signal's default action does, core file included.
 TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
+  int realtime_first, realtime_last;
+  ASSERT_TRUE(program_realtime_signals(&realtime_first, &realtime_last));
   const struct {
     int number;
     bool dumps_core;
   } signals[] = {
-      {SIGHUP, false},    {SIGINT, false},   {SIGQUIT, true},   {SIGILL, true},   {SIGTRAP, true},
-      {SIGABRT, true},    {SIGBUS, true},    {SIGFPE, true},    {SIGUSR1, false}, {SIGSEGV, true},
-      {SIGUSR2, false},   {SIGALRM, false},  {SIGTERM, false},  {SIGXCPU, true},  {SIGXFSZ, true},
-      {SIGVTALRM, false}, {SIGPROF, false},  {SIGSYS, true},    {SIGPOLL, false}, {SIGPWR, false},
-      {SIGSTKFLT, false}, {SIGRTMIN, false}, {SIGRTMAX, false},
+      {SIGHUP, false},    {SIGINT, false},         {SIGQUIT, true},        {SIGILL, true},
+      {SIGTRAP, true},    {SIGABRT, true},         {SIGBUS, true},         {SIGFPE, true},
+      {SIGUSR1, false},   {SIGSEGV, true},         {SIGUSR2, false},       {SIGALRM, false},
+      {SIGTERM, false},   {SIGXCPU, true},         {SIGXFSZ, true},        {SIGVTALRM, false},
+      {SIGPROF, false},   {SIGSYS, true},          {SIGPOLL, false},       {SIGPWR, false},
+      {SIGSTKFLT, false}, {realtime_first, false}, {realtime_last, false},
   };
   char scratch[] = "/tmp/zero_finder_cores_XXXXXX";
   ASSERT_NE(mkdtemp(scratch), nullptr);
