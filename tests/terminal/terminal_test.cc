@@ -400,6 +400,49 @@ TEST_F(UnderAShell, StartedInTheBackgroundSavesTheModeItFindsAtTheFront) {
   }
 }
 
+// Where the parent ignores SIGTTOU, the kernel lets the program set key mode
+// from the background, and it waits there. What it changed, it puts back,
+// though the shell holds the terminal: when a key ends the wait (a read that
+// fails, as SIGTTIN is ignored too), when a signal ends it, and when it stops.
+TEST_F(UnderAShell, StartedInTheBackgroundWithSigttouIgnoredPutsBackWhatItChanged) {
+  const struct {
+    const char *name;
+    std::vector<int> ignored;
+    int signal_number;  // sent during the wait, or 0 for a key
+  } endings[] = {
+      {"a key, SIGTTIN ignored too", {SIGTTOU, SIGTTIN}, 0},
+      {"SIGTERM", {SIGTTOU}, SIGTERM},
+      {"SIGTSTP, then fg", {SIGTTOU}, SIGTSTP},
+  };
+  for (const auto &ending : endings) {
+    SCOPED_TRACE(ending.name);
+    setup_.ignored_signals = ending.ignored;
+    tcflush(pair_.slave, TCIFLUSH);  // a key the last row left unread
+    start_job_at(false);
+    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS)) << "key mode was not set";
+    read_available(pair_.master, 10);
+    if (ending.signal_number == 0) {
+      type("x");
+      EXPECT_TRUE(exited_with(job_status(), 0));
+    } else {
+      ASSERT_EQ(kill(shell_.job, ending.signal_number), 0);
+      int status = job_status();
+      if (ending.signal_number == SIGTSTP) {
+        EXPECT_TRUE(stopped_by(status, SIGTSTP)) << "wait status " << status;
+      } else {
+        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+            << "wait status " << status;
+      }
+    }
+    EXPECT_TRUE(mode_as_before());
+    if (ending.signal_number == SIGTSTP) {
+      shell_takes_the_terminal();
+      bring_to_the_front_and_type_a_key();
+    }
+    end_job_shell(&shell_);
+  }
+}
+
 // With no controlling terminal there is nothing to wait for.
 TEST(WithoutATerminal, EndsAtOnceWithStatusZero) {
   struct {
