@@ -5,6 +5,7 @@
 #   make test-sanitize   the tests again under AddressSanitizer and UBSan
 #   make bench      the benchmarks
 #   make windows    build build-windows/zero_finder.exe
+#   make static     build build-linux-static/zero_finder, static against musl (musl-tools)
 #   make test-clang the program and its tests built with Clang, and the tests run
 #   make fuzz       the key decoders' fuzz targets, FUZZ_SECONDS each (or FUZZ_RUNS inputs)
 #   make install PREFIX=/usr/local
@@ -61,6 +62,43 @@ else
 	ctest --preset m32-sse2
 endif
 
+# The musl leg: the static program built against musl and checked to stand
+# alone, then the native build's terminal tests run against it, with the real-
+# time signals of musl; and a compile of the POSIX sources with POSIX.1-2008
+# alone visible.
+MUSL_SPECS := /usr/lib/x86_64-linux-musl/musl-gcc.specs
+STATIC_PROGRAM := $(CURDIR)/build-linux-static/zero_finder
+.PHONY: static test-musl test-posix
+static:
+	cmake --preset linux-static $(GENERATOR) $(WERROR)
+	cmake --build --preset linux-static
+
+test: test-musl
+test-musl:
+ifeq ($(wildcard $(MUSL_SPECS)),)
+	@echo "Skipped the musl leg: it needs musl-tools."
+ifeq ($(CI),true)
+	@echo "Under CI the musl leg is required." >&2
+	@exit 1
+endif
+else
+	$(MAKE) static
+	./packaging/check-static $(STATIC_PROGRAM)
+	gcc -specs $(MUSL_SPECS) -static -o build-linux-static/realtime_range tests/terminal/realtime_range.c
+	cmake --preset release $(GENERATOR) $(WERROR) >/dev/null
+	cmake --build --preset release --target terminal_tests
+	ZERO_FINDER_PROGRAM=$(STATIC_PROGRAM) \
+	  ZERO_FINDER_PROGRAM_REALTIME="$$(build-linux-static/realtime_range)" \
+	  ./build/tests/terminal_tests --gtest_brief=1
+endif
+
+POSIX_SOURCES := $(wildcard src/*-posix.cc)
+test: test-posix
+test-posix:
+	$(CXX) -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror \
+	  -U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L -Isrc $(POSIX_SOURCES)
+	@echo "The POSIX sources compile with POSIX.1-2008 alone: $(POSIX_SOURCES)"
+
 # TEST_WINDOWS_EXE names the Windows exe when it is there to be run under Wine.
 TEST_WINDOWS_EXE ?=
 test-native:
@@ -109,16 +147,20 @@ install: all
 
 # The packages are built in folders of their own, without the tests, and
 # with the usual umask, which CPack's Debian package takes its modes from.
+# The .deb holds the program linked to Debian's C library; the tarball holds
+# the static one, which runs on any x86-64 Linux.
 .PHONY: package check-reproducible test-package
 PACKAGE_OPTIONS := -DZERO_FINDER_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 package:
-	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip
+	rm -rf dist build-package/*.deb build-package-static/*.tar.gz build-package-windows/*.zip
 	cmake --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
-	umask 022 && cmake --build build-package --target package archive
+	umask 022 && cmake --build build-package --target package
+	cmake --preset linux-static -B build-package-static $(GENERATOR) $(WERROR) >/dev/null
+	umask 022 && cmake --build build-package-static --target archive
 	cmake --preset windows -B build-package-windows $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
 	umask 022 && cmake --build build-package-windows --target archive
 	mkdir dist
-	cp build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip dist/
+	cp build-package/*.deb build-package-static/*.tar.gz build-package-windows/*.zip dist/
 	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
 
 check-reproducible:
@@ -129,4 +171,5 @@ test-package: package
 
 clean:
 	rm -rf build build-sanitize build-windows build-m32-x87 build-m32-sse2 \
-	  build-clang build-fuzz build-package build-package-windows dist
+	  build-clang build-fuzz build-package build-package-windows dist \
+	  build-linux-static build-package-static
