@@ -133,8 +133,8 @@ fuzz:
 	cmake --build --preset fuzz
 	./fuzz/run build-fuzz $(if $(FUZZ_RUNS),--runs $(FUZZ_RUNS),--seconds $(FUZZ_SECONDS))
 
-bench:
-	cmake --preset release $(GENERATOR) >/dev/null
+bench: static
+	cmake --preset release $(GENERATOR) -DZERO_FINDER_STATIC_PROGRAM=$(STATIC_PROGRAM) >/dev/null
 	cmake --build --preset release
 	cmake --build --preset release --target bench
 	@echo "The scan in the 32-bit x86 build with x87 float math (a figure to note, not a target):"
