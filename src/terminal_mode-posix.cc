@@ -76,7 +76,8 @@ volatile sig_atomic_t keys_set_from_background = 0;
 // stopped, and keeps the saved mode.
 struct termios applied_mode;
 
-// Set by the SIGCONT handler; the wait for input picks it up.
+// Set by the SIGCONT handler, and by a stop's once the process goes on; the
+// wait for input picks it up, and takes the terminal again.
 volatile sig_atomic_t continued = 0;
 
 // Every signal that has a handler of ours during the wait; blocked while one
