@@ -9,7 +9,8 @@ set(CROSS_PREFIX aarch64-linux-gnu)
 set(CMAKE_C_COMPILER ${CROSS_PREFIX}-gcc-12)
 set(CMAKE_CXX_COMPILER ${CROSS_PREFIX}-g++-12)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
+# The tests run on the oldest 64-bit Raspberry Pi's processor (Pi 3, Zero 2 W).
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -cpu cortex-a53)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${CROSS_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -12,7 +12,8 @@ set(CROSS_PREFIX arm-linux-gnueabihf)
 set(CMAKE_C_COMPILER ${CROSS_PREFIX}-gcc-12)
 set(CMAKE_CXX_COMPILER ${CROSS_PREFIX}-g++-12)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm)
+# The tests run on the Raspberry Pi 2's processor.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -cpu cortex-a7)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${CROSS_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
