@@ -149,14 +149,33 @@ install: all
 .PHONY: package check-reproducible test-package
 PACKAGE_OPTIONS := -DZERO_FINDER_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 package:
-	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip
+	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip \
+	  build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz
 	cmake --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
 	umask 022 && cmake --build build-package --target package archive
 	cmake --preset windows -B build-package-windows $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
 	umask 022 && cmake --build build-package-windows --target archive
+	$(MAKE) package-arm
 	mkdir dist
 	cp build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip dist/
+	$(if $(ARM_TOOLS),cp build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz dist/)
 	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
+
+# The ARM Linux tarballs, each with its static program.
+.PHONY: package-arm
+package-arm:
+ifeq ($(ARM_TOOLS),)
+	@echo "Skipped the ARM Linux tarballs: they need $(ARM_PACKAGES)."
+ifeq ($(CI),true)
+	@echo "Under CI the ARM Linux tarballs are required." >&2
+	@exit 1
+endif
+else
+	cmake --preset linux-aarch64 -B build-package-linux-aarch64 $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
+	umask 022 && cmake --build build-package-linux-aarch64 --target archive
+	cmake --preset linux-armhf -B build-package-linux-armhf $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
+	umask 022 && cmake --build build-package-linux-armhf --target archive
+endif
 
 check-reproducible:
 	./packaging/check-reproducible
