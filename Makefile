@@ -3,6 +3,7 @@
 #   make run        build it and run it
 #   make test       build and run every test (the Windows, 32-bit x86 and ARM Linux legs too, when their tools are here)
 #   make test-sanitize   the tests again under AddressSanitizer and UBSan
+#   make test-arm   the ARM Linux legs alone: unit and terminal tests under qemu-user
 #   make bench      the benchmarks
 #   make windows    build build-windows/zero_finder.exe
 #   make test-clang the program and its tests built with Clang, and the tests run
