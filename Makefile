@@ -1,8 +1,9 @@
 # The user's commands; CMake and CTest do the work.
 #   make            build the release program into build/zero_finder
 #   make run        build it and run it
-#   make test       build and run every test (the Windows and 32-bit x86 legs too, when their tools are here)
+#   make test       build and run every test (the Windows, 32-bit x86 and ARM Linux legs too, when their tools are here)
 #   make test-sanitize   the tests again under AddressSanitizer and UBSan
+#   make test-arm   the ARM Linux legs alone: unit and terminal tests under qemu-user
 #   make bench      the benchmarks
 #   make windows    build build-windows/zero_finder.exe
 #   make static     build build-linux-static/zero_finder, static against musl (musl-tools)
@@ -85,8 +86,7 @@ else
 	$(MAKE) static
 	./packaging/check-static $(STATIC_PROGRAM)
 	gcc -specs $(MUSL_SPECS) -static -o build-linux-static/realtime_range tests/terminal/realtime_range.c
-	cmake --preset release $(GENERATOR) $(WERROR) >/dev/null
-	cmake --build --preset release --target terminal_tests
+	$(MAKE) terminal-tests
 	ZERO_FINDER_PROGRAM=$(STATIC_PROGRAM) \
 	  ZERO_FINDER_PROGRAM_REALTIME="$$(build-linux-static/realtime_range)" \
 	  ./build/tests/terminal_tests --gtest_brief=1
@@ -98,6 +98,43 @@ test-posix:
 	$(CXX) -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror \
 	  -U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L -Isrc $(POSIX_SOURCES)
 	@echo "The POSIX sources compile with POSIX.1-2008 alone: $(POSIX_SOURCES)"
+
+# The ARM Linux legs, 64-bit (aarch64) and 32-bit (armhf): each static
+# program and its unit tests cross-built, the unit tests run under qemu-user,
+# then the native terminal tests run against the program under the emulator,
+# on a Raspberry Pi 3's processor and a Raspberry Pi 2's.
+ARM_PACKAGES := g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf qemu-user
+ARM_TOOLS := $(and $(shell command -v aarch64-linux-gnu-g++-12 2>/dev/null),$(shell command -v arm-linux-gnueabihf-g++-12 2>/dev/null),$(shell command -v qemu-aarch64 2>/dev/null),$(shell command -v qemu-arm 2>/dev/null))
+.PHONY: test-arm test-linux-aarch64 test-linux-armhf terminal-tests
+test: test-arm
+ifeq ($(ARM_TOOLS),)
+test-arm:
+	@echo "Skipped the ARM Linux legs: they need $(ARM_PACKAGES)."
+ifeq ($(CI),true)
+	@echo "Under CI the ARM Linux legs are required." >&2
+	@exit 1
+endif
+else
+test-arm: test-linux-aarch64 test-linux-armhf
+endif
+
+# The native build's terminal tests, which the ARM legs run against their programs.
+terminal-tests:
+	test -f build/CMakeCache.txt || cmake --preset release $(GENERATOR) $(WERROR) >/dev/null
+	cmake --build --preset release --target terminal_tests
+
+# arm_leg PRESET QEMU CPU
+define arm_leg
+	cmake --preset $(1) $(GENERATOR) $(WERROR)
+	cmake --build --preset $(1)
+	ctest --preset $(1)
+	ZERO_FINDER_PROGRAM=$(CURDIR)/build-$(1)/zero_finder ZERO_FINDER_EMULATOR=$$(command -v $(2)) \
+	  QEMU_CPU=$(3) ./build/tests/terminal_tests --gtest_brief=1
+endef
+test-linux-aarch64: terminal-tests
+	$(call arm_leg,linux-aarch64,qemu-aarch64,cortex-a53)
+test-linux-armhf: terminal-tests
+	$(call arm_leg,linux-armhf,qemu-arm,cortex-a7)
 
 # TEST_WINDOWS_EXE names the Windows exe when it is there to be run under Wine.
 TEST_WINDOWS_EXE ?=
@@ -152,16 +189,35 @@ install: all
 .PHONY: package check-reproducible test-package
 PACKAGE_OPTIONS := -DZERO_FINDER_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 package:
-	rm -rf dist build-package/*.deb build-package-static/*.tar.gz build-package-windows/*.zip
+	rm -rf dist build-package/*.deb build-package-static/*.tar.gz build-package-windows/*.zip \
+	  build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz
 	cmake --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
 	umask 022 && cmake --build build-package --target package
 	cmake --preset linux-static -B build-package-static $(GENERATOR) $(WERROR) >/dev/null
 	umask 022 && cmake --build build-package-static --target archive
 	cmake --preset windows -B build-package-windows $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
 	umask 022 && cmake --build build-package-windows --target archive
+	$(MAKE) package-arm
 	mkdir dist
 	cp build-package/*.deb build-package-static/*.tar.gz build-package-windows/*.zip dist/
+	$(if $(ARM_TOOLS),cp build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz dist/)
 	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
+
+# The ARM Linux tarballs, each with its static program.
+.PHONY: package-arm
+package-arm:
+ifeq ($(ARM_TOOLS),)
+	@echo "Skipped the ARM Linux tarballs: they need $(ARM_PACKAGES)."
+ifeq ($(CI),true)
+	@echo "Under CI the ARM Linux tarballs are required." >&2
+	@exit 1
+endif
+else
+	cmake --preset linux-aarch64 -B build-package-linux-aarch64 $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
+	umask 022 && cmake --build build-package-linux-aarch64 --target archive
+	cmake --preset linux-armhf -B build-package-linux-armhf $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
+	umask 022 && cmake --build build-package-linux-armhf --target archive
+endif
 
 check-reproducible:
 	./packaging/check-reproducible
@@ -172,4 +228,5 @@ test-package: package
 clean:
 	rm -rf build build-sanitize build-windows build-m32-x87 build-m32-sse2 \
 	  build-clang build-fuzz build-package build-package-windows dist \
-	  build-linux-static build-package-static
+	  build-linux-static build-package-static \
+	  build-linux-aarch64 build-linux-armhf build-package-linux-aarch64 build-package-linux-armhf

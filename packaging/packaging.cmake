@@ -34,8 +34,13 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/zero_finder.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   string(TOLOWER ${CMAKE_SYSTEM_NAME} system_name)
+  # A toolchain file may give the processor the name that users know it by.
+  set(archive_processor ${CMAKE_SYSTEM_PROCESSOR})
+  if(ZERO_FINDER_ARCHIVE_PROCESSOR)
+    set(archive_processor ${ZERO_FINDER_ARCHIVE_PROCESSOR})
+  endif()
   set(archive_name
-      ${PROJECT_NAME}-${PROJECT_VERSION}-${system_name}-${CMAKE_SYSTEM_PROCESSOR}.tar.gz)
+      ${PROJECT_NAME}-${PROJECT_VERSION}-${system_name}-${archive_processor}.tar.gz)
   set(archive_options --strip)
 
   # The Debian package, by CPack (`cmake --build BUILD --target package`).
