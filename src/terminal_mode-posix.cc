@@ -84,6 +84,10 @@ volatile sig_atomic_t continued = 0;
 // of the handlers runs.
 sigset_t handled_signals;
 
+// The signals that stop the process or continue it: held off while the
+// terminal is taken or given back, so that a stop comes before or after.
+sigset_t stop_signals;
+
 // The signal mask of the caller, restored at the end. During the wait SIGCONT
 // is blocked except inside pselect(), so that a continue can never slip in
 // between the check of the flag and the wait for input.
@@ -173,6 +177,9 @@ void add_handled_signals() {
        ++signal_number) {
     sigaddset(&handled_signals, signal_number);
   }
+  sigemptyset(&stop_signals);
+  for (int signal_number : STOPPING_SIGNALS) sigaddset(&stop_signals, signal_number);
+  sigaddset(&stop_signals, SIGCONT);
   for (int signal_number : STOPPING_SIGNALS) sigaddset(&handled_signals, signal_number);
   sigaddset(&handled_signals, SIGCONT);
 }
@@ -211,6 +218,14 @@ bool same_mode(const struct termios &a, const struct termios &b) {
          a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+void set_saved_mode(const struct termios &mode) {
+  sigset_t outside;
+  sigprocmask(SIG_BLOCK, &handled_signals, &outside);
+  saved_mode = mode;
+  mode_to_restore = 1;
+  sigprocmask(SIG_SETMASK, &outside, nullptr);
+}
+
 // Reads the mode in force into *mode, zeroed first: a C library may fill
 // only part of it (musl leaves the control characters past the kernel's own
 // and its speed fields as they were), and same_mode() compares all of them.
@@ -237,7 +252,7 @@ bool background_set_stops() {
   return handler_installed[SIGTTOU] && sigismember(&caller_mask, SIGTTOU) != 1;
 }
 
-// Notes key mode as put on; called with the handled signals blocked.
+// Notes key mode as put on; called with the stop signals blocked.
 void note_keys_set(const struct termios &keys, bool from_background) {
   keys_set_from_background = from_background;
   if (!read_mode(&applied_mode)) applied_mode = keys;
@@ -245,7 +260,7 @@ void note_keys_set(const struct termios &keys, bool from_background) {
 
 // Saves the mode in force and puts key mode on, once the process holds the
 // terminal. The mode is read and saved, and key mode set at the front, with
-// the handled signals blocked, so that a stop cannot come in between and have
+// the stop signals blocked, so that a stop cannot come in between and have
 // the mode from before it saved. From the background, setting the mode raises
 // SIGTTOU, which stops the process until a shell hands it the terminal and
 // continues it; the set then fails with EINTR, and the mode is read again, so
@@ -254,17 +269,14 @@ void note_keys_set(const struct termios &keys, bool from_background) {
 bool take_terminal() {
   for (;;) {
     sigset_t outside;
-    sigprocmask(SIG_BLOCK, &handled_signals, &outside);
+    sigprocmask(SIG_BLOCK, &stop_signals, &outside);
     continued = 0;
     struct termios current;
     if (!read_mode(&current)) {
       sigprocmask(SIG_SETMASK, &outside, nullptr);
       return false;
     }
-    if (!(mode_to_restore && same_mode(current, applied_mode))) {
-      saved_mode = current;
-      mode_to_restore = 1;
-    }
+    if (!(mode_to_restore && same_mode(current, applied_mode))) set_saved_mode(current);
     struct termios keys = key_mode(saved_mode);
     bool in_front = terminal_in_hand();
     if (in_front || !background_set_stops()) {
@@ -277,7 +289,7 @@ bool take_terminal() {
     if (tcsetattr(terminal_fd, TCSANOW, &keys) == 0) {
       // The shell handed the terminal over in between. A stop since then has
       // put the saved mode back, and the wait takes the terminal again.
-      sigprocmask(SIG_BLOCK, &handled_signals, &outside);
+      sigprocmask(SIG_BLOCK, &stop_signals, &outside);
       if (continued) {
         keys_set_from_background = 0;
         applied_mode = keys;
@@ -320,10 +332,10 @@ bool terminal_input_ready(int timeout_ms) {
   }
 }
 
-// With the handled signals blocked, so that a stop cannot come in between the
+// With the stop signals blocked, so that a stop cannot come in between the
 // check and the set; one that is pending stops the process once the mode is back.
 bool key_mode_off() {
-  sigprocmask(SIG_BLOCK, &handled_signals, nullptr);
+  sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
   bool restored = may_restore() && tcsetattr(terminal_fd, TCSANOW, &saved_mode) == 0;
   mode_to_restore = 0;
   keys_set_from_background = 0;
