@@ -65,8 +65,8 @@ endif
 
 # The musl leg: the static program built against musl and checked to stand
 # alone, then the native build's terminal tests run against it, with the real-
-# time signals of musl; and a compile of the POSIX sources with POSIX.1-2008
-# alone visible.
+# time signals of musl, and most of them again with the program under
+# memcheck; and a compile of the POSIX sources with POSIX.1-2008 alone visible.
 MUSL_SPECS := /usr/lib/x86_64-linux-musl/musl-gcc.specs
 STATIC_PROGRAM := $(CURDIR)/build-linux-static/zero_finder
 .PHONY: static test-musl test-posix
@@ -90,7 +90,22 @@ else
 	ZERO_FINDER_PROGRAM=$(STATIC_PROGRAM) \
 	  ZERO_FINDER_PROGRAM_REALTIME="$$(build-linux-static/realtime_range)" \
 	  ./build/tests/terminal_tests --gtest_brief=1
+ifeq ($(shell command -v valgrind 2>/dev/null),)
+	@echo "Skipped the static program's run under memcheck: it needs valgrind."
+ifeq ($(CI),true)
+	@echo "Under CI the run under memcheck is required." >&2
+	@exit 1
 endif
+else
+	@echo "The static program under memcheck, which fails a run that reads what musl left unfilled:"
+	ZERO_FINDER_PROGRAM=$(STATIC_PROGRAM) ZERO_FINDER_EMULATOR=$(CURDIR)/tests/terminal/under-memcheck \
+	  ./build/tests/terminal_tests --gtest_brief=1 --gtest_filter='$(MEMCHECK_TESTS)'
+endif
+endif
+# The terminal tests run under memcheck: not the job-control tests, which run
+# out of time at its pace, nor the ending signals, whose deaths and core files
+# are then valgrind's own.
+MEMCHECK_TESTS := AtATerminal.*:WithoutATerminal.*:-AtATerminal.EndingSignalDuringTheWaitRestoresTheTerminal
 
 POSIX_SOURCES := $(wildcard src/*-posix.cc)
 test: test-posix
