@@ -42,7 +42,15 @@ function(zero_finder_hardening)
   else()
     set(static OFF)
     check_pie_supported(LANGUAGES CXX)
-    set_target_properties(${ARGN} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    set_target_properties(${program} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # The libraries' code goes into the executable, so it is compiled as
+    # such (-fPIE); -fPIC, which CMake would choose for a library, keeps
+    # calls between their own functions from being inlined.
+    set(libraries ${ARGN})
+    list(REMOVE_AT libraries 0)
+    foreach(target IN LISTS libraries)
+      target_compile_options(${target} PRIVATE "$<${optimised}:-fPIE>")
+    endforeach()
   endif()
   target_link_options(${program} PRIVATE "$<${optimised}:${hardening_link_options}>")
   # Read by the check of the built program's hardening.
