@@ -90,7 +90,8 @@ else()
   # The program is installed stripped with `cmake --install --strip` (and
   # so by `make install` and in the packages), and then without the
   # compiler's name and version in .comment.
-  install(CODE "set(zero_finder_folders [[${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${ZERO_FINDER_DOCDIR}]])")
+  install(CODE "set(zero_finder_folders [[${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${ZERO_FINDER_DOCDIR}]])
+    set(zero_finder_folders_record [[${PROJECT_BINARY_DIR}/install_folders.txt]])")
   install(CODE [[
     # The folders that this installation creates, deepest first, for
     # packaging/uninstall to remove again with the files in the manifest.
@@ -107,7 +108,7 @@ else()
     endforeach()
     list(SORT created ORDER DESCENDING)
     list(JOIN created "\n" created)
-    file(WRITE "${CMAKE_BINARY_DIR}/install_folders.txt" "${created}")
+    file(WRITE "${zero_finder_folders_record}" "${created}")
   ]])
   install(TARGETS zero_finder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
