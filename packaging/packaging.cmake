@@ -188,7 +188,8 @@ if(ZERO_FINDER_TESTS AND NOT WIN32)
   if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
     add_test(NAME program_hardening
              COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-hardening
-                     $<TARGET_FILE:zero_finder> ${ZERO_FINDER_LINKAGE})
+                     $<TARGET_FILE:zero_finder> ${ZERO_FINDER_LINKAGE}
+                     $<TARGET_OBJECTS:zero_finder> $<TARGET_OBJECTS:zero_scan> $<TARGET_OBJECTS:key_decode>)
   endif()
   # Every shell script parses under bash and is clean for shellcheck.
   add_test(NAME shell_scripts COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-scripts ${PROJECT_SOURCE_DIR})
