@@ -1,8 +1,9 @@
 # The user's commands; CMake and CTest do the work.
 #   make            build the release program into build/zero_finder
 #   make run        build it and run it
-#   make test       build and run every test (the Windows and 32-bit x86 legs too, when their tools are here)
+#   make test       build and run every test (the Windows, 32-bit x86 and ARM Linux legs too, when their tools are here)
 #   make test-sanitize   the tests again under AddressSanitizer and UBSan
+#   make test-arm   the ARM Linux legs alone: unit and terminal tests under qemu-user
 #   make bench      the benchmarks
 #   make windows    build build-windows/zero_finder.exe
 #   make test-clang the program and its tests built with Clang, and the tests run
@@ -64,6 +65,43 @@ else
 	ctest --preset m32-sse2
 endif
 
+# The ARM Linux legs, 64-bit (aarch64) and 32-bit (armhf): each static
+# program and its unit tests cross-built, the unit tests run under qemu-user,
+# then the native terminal tests run against the program under the emulator,
+# on a Raspberry Pi 3's processor and a Raspberry Pi 2's.
+ARM_PACKAGES := g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf qemu-user
+ARM_TOOLS := $(and $(shell command -v aarch64-linux-gnu-g++-12 2>/dev/null),$(shell command -v arm-linux-gnueabihf-g++-12 2>/dev/null),$(shell command -v qemu-aarch64 2>/dev/null),$(shell command -v qemu-arm 2>/dev/null))
+.PHONY: test-arm test-linux-aarch64 test-linux-armhf terminal-tests
+test: test-arm
+ifeq ($(ARM_TOOLS),)
+test-arm:
+	@echo "Skipped the ARM Linux legs: they need $(ARM_PACKAGES)."
+ifeq ($(CI),true)
+	@echo "Under CI the ARM Linux legs are required." >&2
+	@exit 1
+endif
+else
+test-arm: test-linux-aarch64 test-linux-armhf
+endif
+
+# The native build's terminal tests, which the ARM legs run against their programs.
+terminal-tests:
+	test -f build/CMakeCache.txt || cmake --preset release $(GENERATOR) $(WERROR) >/dev/null
+	cmake --build --preset release --target terminal_tests
+
+# arm_leg PRESET QEMU CPU
+define arm_leg
+	cmake --preset $(1) $(GENERATOR) $(WERROR)
+	cmake --build --preset $(1)
+	ctest --preset $(1)
+	ZERO_FINDER_PROGRAM=$(CURDIR)/build-$(1)/zero_finder ZERO_FINDER_EMULATOR=$$(command -v $(2)) \
+	  QEMU_CPU=$(3) ./build/tests/terminal_tests --gtest_brief=1
+endef
+test-linux-aarch64: terminal-tests
+	$(call arm_leg,linux-aarch64,qemu-aarch64,cortex-a53)
+test-linux-armhf: terminal-tests
+	$(call arm_leg,linux-armhf,qemu-arm,cortex-a7)
+
 # TEST_WINDOWS_EXE names the Windows exe when it is there to be run under Wine.
 TEST_WINDOWS_EXE ?=
 test-native:
@@ -123,22 +161,41 @@ PACKAGE_OPTIONS := -DZERO_FINDER_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmar
 RELEASE_CMAKE := env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake --fresh --log-level=NOTICE
 MINGW_TOOLS := $(shell command -v $(MINGW_CXX) 2>/dev/null)
 package:
-	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip
+	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip \
+	  build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz
 	$(RELEASE_CMAKE) --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package --target deb archive source-archive
 ifneq ($(MINGW_TOOLS),)
 	$(RELEASE_CMAKE) --preset windows -B build-package-windows $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package-windows --target archive
 endif
+	$(MAKE) package-arm
 	mkdir dist
 	cp build-package/*.deb build-package/*.tar.gz $(if $(MINGW_TOOLS),build-package-windows/*.zip) dist/
+	$(if $(ARM_TOOLS),cp build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz dist/)
 	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
 ifeq ($(MINGW_TOOLS),)
-	@echo "Skipped the Windows zip: it needs g++-mingw-w64-i686. dist/ holds the Linux packages only."
+	@echo "Skipped the Windows zip: it needs g++-mingw-w64-i686. dist/ holds no zip."
 ifeq ($(CI),true)
 	@echo "Under CI the Windows zip is required." >&2
 	@exit 1
 endif
+endif
+
+# The ARM Linux tarballs, each with its static program.
+.PHONY: package-arm
+package-arm:
+ifeq ($(ARM_TOOLS),)
+	@echo "Skipped the ARM Linux tarballs: they need $(ARM_PACKAGES)."
+ifeq ($(CI),true)
+	@echo "Under CI the ARM Linux tarballs are required." >&2
+	@exit 1
+endif
+else
+	$(RELEASE_CMAKE) --preset linux-aarch64 -B build-package-linux-aarch64 $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
+	umask 022 && cmake --build build-package-linux-aarch64 --target archive
+	$(RELEASE_CMAKE) --preset linux-armhf -B build-package-linux-armhf $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
+	umask 022 && cmake --build build-package-linux-armhf --target archive
 endif
 
 check-reproducible:
@@ -149,4 +206,5 @@ test-package: package
 
 clean:
 	rm -rf build build-sanitize build-windows build-m32-x87 build-m32-sse2 \
-	  build-clang build-fuzz build-package build-package-windows dist
+	  build-clang build-fuzz build-package build-package-windows dist \
+	  build-linux-aarch64 build-linux-armhf build-package-linux-aarch64 build-package-linux-armhf

@@ -120,8 +120,13 @@ else()
   install(FILES ${doc}/README.md ${doc}/copyright ${doc}/changelog.gz DESTINATION ${ZERO_FINDER_DOCDIR})
 
   string(TOLOWER ${CMAKE_SYSTEM_NAME} system_name)
+  # A toolchain file may give the processor the name that users know it by.
+  set(archive_processor ${CMAKE_SYSTEM_PROCESSOR})
+  if(ZERO_FINDER_ARCHIVE_PROCESSOR)
+    set(archive_processor ${ZERO_FINDER_ARCHIVE_PROCESSOR})
+  endif()
   set(archive_name
-      ${PROJECT_NAME}-${PROJECT_VERSION}-${system_name}-${CMAKE_SYSTEM_PROCESSOR}.tar.gz)
+      ${PROJECT_NAME}-${PROJECT_VERSION}-${system_name}-${archive_processor}.tar.gz)
   set(archive_options --strip)
 
   # The Debian package (`cmake --build BUILD --target deb`), made as Debian's

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -32,6 +33,21 @@ std::vector<std::string> program_command() {
   if (emulator != nullptr && *emulator != '\0') command.push_back(emulator);
   command.push_back(program != nullptr && *program != '\0' ? program : ZERO_FINDER_PATH);
   return command;
+}
+
+// Why a user-mode emulator cannot carry this signal from the test to the
+// program, or nullptr when it can (or no emulator runs the program).
+// qemu-user keeps the host's two lowest real-time signals for itself and gives
+// the program host signal N + 2 as its N, so a SIGRTMIN sent to the emulator
+// ends the emulator by the default action, without reaching the program.
+const char *emulator_withholds(int signal_number) {
+  const char *emulator = getenv("ZERO_FINDER_EMULATOR");
+  if (emulator == nullptr || *emulator == '\0') return nullptr;
+  if (signal_number == SIGRTMIN) {
+    return "qemu-user keeps the host's SIGRTMIN and SIGRTMIN+1 for itself, "
+           "and the program's own SIGRTMIN is the host's SIGRTMIN+2";
+  }
+  return nullptr;
 }
 
 // A pipe whose read end the test keeps.
@@ -210,6 +226,10 @@ TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
   setup_.core_limit = check_cores ? 1L << 30 : 1;
   for (const auto &signal : signals) {
     SCOPED_TRACE(strsignal(signal.number));
+    if (const char *reason = emulator_withholds(signal.number)) {
+      printf("Skipped the row for %s under the emulator: %s.\n", strsignal(signal.number), reason);
+      continue;
+    }
     start_waiting();
     ASSERT_EQ(kill(pid_, signal.number), 0);
     int status = finish();
