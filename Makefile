@@ -8,9 +8,10 @@
 #   make windows    build build-windows/zero_finder.exe
 #   make test-clang the program and its tests built with Clang, and the tests run
 #   make fuzz       the key decoders' fuzz targets, FUZZ_SECONDS each (or FUZZ_RUNS inputs)
-#   make install PREFIX=/usr/local
-#   make package    the release packages and their SHA256SUMS, into dist/
-#   make check-reproducible   build the packages twice from HEAD and compare them
+#   make install PREFIX=/usr/local   the stripped program, its manual page and docs
+#   make uninstall  remove what make install installed
+#   make package    the release packages, the source tarball and their SHA256SUMS, into dist/
+#   make check-reproducible   build the packages four ways from HEAD and compare them
 #   make test-package   install and run the packages as a user would
 
 PREFIX ?= /usr/local
@@ -21,10 +22,12 @@ WINDOWS_TOOLS := $(and $(shell command -v $(MINGW_CXX) 2>/dev/null),$(shell comm
 WINDOWS_EXE := $(CURDIR)/build-windows/zero_finder.exe
 WINDOWS_PACKAGES := g++-mingw-w64-i686 wine wine32:i386 (after dpkg --add-architecture i386)
 
-.PHONY: all run test test-native test-windows test-m32 test-sanitize bench windows install clean
+.PHONY: all run test test-native test-windows test-m32 test-sanitize bench windows install uninstall clean
 
+# The program alone needs only CMake and a C++ compiler; without GoogleTest
+# the configuration says that the tests need it.
 all:
-	cmake --preset release $(GENERATOR) $(WERROR) >/dev/null
+	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_REQUIRE_TESTS=OFF --log-level=NOTICE
 	cmake --build --preset release --target zero_finder
 
 run: all
@@ -102,7 +105,7 @@ test-linux-armhf: terminal-tests
 # TEST_WINDOWS_EXE names the Windows exe when it is there to be run under Wine.
 TEST_WINDOWS_EXE ?=
 test-native:
-	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_WINDOWS_EXE=$(TEST_WINDOWS_EXE)
+	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_REQUIRE_TESTS=ON -DZERO_FINDER_WINDOWS_EXE=$(TEST_WINDOWS_EXE)
 	cmake --build --preset release
 	ctest --preset release
 
@@ -142,25 +145,42 @@ bench:
 	cmake --build --preset m32-x87 --target scan_bench
 	./build-m32-x87/bench/scan_bench --benchmark_counters_tabular=true
 
+# Installed stripped, as in the packages; CMake's install manifest
+# (build/install_manifest.txt) is what make uninstall removes.
 install: all
-	cmake --install build --prefix $(PREFIX)
+	cmake --install build --prefix $(PREFIX) --strip
 
-# The packages are built in folders of their own, without the tests, and
-# with the usual umask, which CPack's Debian package takes its modes from.
+uninstall:
+	./packaging/uninstall build
+
+# The packages are built in folders of their own, configured afresh, without
+# the tests, and with the usual umask. The release build sets its own flags:
+# CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS in the environment are left out.
 .PHONY: package check-reproducible test-package
 PACKAGE_OPTIONS := -DZERO_FINDER_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+RELEASE_CMAKE := env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake --fresh --log-level=NOTICE
+MINGW_TOOLS := $(shell command -v $(MINGW_CXX) 2>/dev/null)
 package:
 	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip \
 	  build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz
-	cmake --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
-	umask 022 && cmake --build build-package --target package archive
-	cmake --preset windows -B build-package-windows $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
+	$(RELEASE_CMAKE) --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
+	umask 022 && cmake --build build-package --target deb archive source-archive
+ifneq ($(MINGW_TOOLS),)
+	$(RELEASE_CMAKE) --preset windows -B build-package-windows $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package-windows --target archive
+endif
 	$(MAKE) package-arm
 	mkdir dist
-	cp build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip dist/
+	cp build-package/*.deb build-package/*.tar.gz $(if $(MINGW_TOOLS),build-package-windows/*.zip) dist/
 	$(if $(ARM_TOOLS),cp build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz dist/)
 	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
+ifeq ($(MINGW_TOOLS),)
+	@echo "Skipped the Windows zip: it needs g++-mingw-w64-i686. dist/ holds no zip."
+ifeq ($(CI),true)
+	@echo "Under CI the Windows zip is required." >&2
+	@exit 1
+endif
+endif
 
 # The ARM Linux tarballs, each with its static program.
 .PHONY: package-arm
@@ -172,9 +192,9 @@ ifeq ($(CI),true)
 	@exit 1
 endif
 else
-	cmake --preset linux-aarch64 -B build-package-linux-aarch64 $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
+	$(RELEASE_CMAKE) --preset linux-aarch64 -B build-package-linux-aarch64 $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package-linux-aarch64 --target archive
-	cmake --preset linux-armhf -B build-package-linux-armhf $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
+	$(RELEASE_CMAKE) --preset linux-armhf -B build-package-linux-armhf $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package-linux-armhf --target archive
 endif
 
