@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "child_run.h"
+#include "child_process.h"
+#include "pseudo_terminal.h"
 
 namespace {
 
