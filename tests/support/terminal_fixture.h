@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "patience.h"
 #include "pseudo_terminal.h"
 #include "read_text.h"
 
@@ -46,10 +47,21 @@ class TerminalFixture : public testing::Test {
     ASSERT_GT(pid_, 0) << "the program could not be started";
   }
 
+  // Waits until the program is reading keys; fails as soon as it has ended
+  // instead.
+  void await_key_mode() {
+    long deadline = now_ms() + patience_ms_;
+    while (!wait_for_key_mode(pair_.slave, 0)) {
+      ASSERT_TRUE(still_running(pid_, 0)) << "the program ended without waiting for a key";
+      ASSERT_LT(now_ms(), deadline) << "the key wait never began";
+      sleep_ms(2);
+    }
+  }
+
   // Starts the program and waits until it is reading keys.
   void start_waiting() {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(wait_for_key_mode(pair_.slave, patience_ms_)) << "the key wait never began";
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
   }
 
   void type(const std::string &bytes) {

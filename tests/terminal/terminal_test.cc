@@ -74,7 +74,7 @@ class AtATerminal : public TerminalFixture {
 TEST_F(AtATerminal, ShowsTheLineThenWaitsForAKey) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_NO_FATAL_FAILURE(read_the_line());
-  ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
+  ASSERT_NO_FATAL_FAILURE(await_key_mode());
   EXPECT_TRUE(still_running(pid_, QUIET_MS));
   ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
 }

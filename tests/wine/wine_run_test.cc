@@ -99,7 +99,7 @@ TEST_F(WineAtATerminal, ShowsTheLineThenAnyKeyEndsTheWait) {
     std::string screen = read_until(pair_.master, "\n", PATIENCE_MS);
     // The line is complete on screen before any key is typed.
     ASSERT_EQ(readable(screen), "E' stato rilevato uno zero in: -0.599866\n");
-    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
     // That the exe waits, rather than ending by itself, is the same for every
     // key: it is seen once.
     if (key == keys[0]) {
