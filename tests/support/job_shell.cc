@@ -23,12 +23,17 @@ bool read_answer(int fd, int *answer, int timeout_ms) {
 // The shell's side: serves the test's requests until the test hangs up.
 //   'f' / 'b'  the terminal to the job's group / back to the shell's own
 //   'w'        the job's next wait status, stops included
+//   'r'        1 while the job has not ended, else 0, its status left unread
 [[noreturn]] void serve_as_shell(int terminal, pid_t job, int requests, int answers) {
   char request;
   while (read(requests, &request, 1) == 1) {
     int answer = -1;
     if (request == 'w') {
       if (waitpid(job, &answer, WUNTRACED) != job) answer = -1;
+    } else if (request == 'r') {
+      siginfo_t ended = {};
+      answer = waitid(P_PID, static_cast<id_t>(job), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               ended.si_pid == 0;
     } else {
       answer = tcsetpgrp(terminal, request == 'f' ? job : getpgrp());
     }
@@ -89,6 +94,14 @@ job_shell start_job(const child_setup &setup, bool in_front) {
     shell.job = job;
   }
   return shell;
+}
+
+bool job_still_running(const job_shell &shell) {
+  if (shell.job <= 0) return false;
+  char request = 'r';
+  int answer = 0;
+  return write(shell.requests, &request, 1) == 1 &&
+         read_answer(shell.answers, &answer, SHELL_PATIENCE_MS) && answer == 1;
 }
 
 bool give_terminal_to_job(const job_shell &shell, bool to_job) {

@@ -22,6 +22,10 @@ struct job_shell {
 // Starts the shell and its job, with the terminal in the job's hands or not.
 job_shell start_job(const child_setup &setup, bool in_front);
 
+// True while the job has not ended (a stopped job has not); its status is
+// left for next_job_status.
+bool job_still_running(const job_shell &shell);
+
 // Hands the terminal to the job (true) or takes it back for the shell (false).
 bool give_terminal_to_job(const job_shell &shell, bool to_job);
 

@@ -47,12 +47,15 @@ class TerminalFixture : public testing::Test {
     ASSERT_GT(pid_, 0) << "the program could not be started";
   }
 
+  // True until the program has ended.
+  virtual bool program_running() { return still_running(pid_, 0); }
+
   // Waits until the program is reading keys; fails as soon as it has ended
   // instead.
   void await_key_mode() {
     long deadline = now_ms() + patience_ms_;
     while (!wait_for_key_mode(pair_.slave, 0)) {
-      ASSERT_TRUE(still_running(pid_, 0)) << "the program ended without waiting for a key";
+      ASSERT_TRUE(program_running()) << "the program ended without waiting for a key";
       ASSERT_LT(now_ms(), deadline) << "the key wait never began";
       sleep_ms(2);
     }

@@ -272,6 +272,7 @@ class UnderAShell : public AtATerminal {
 
   // The job ends, or stops, as the shell sees it; the key ends it in the shell's mode.
   int finish() override { return job_status(); }
+  bool program_running() override { return job_still_running(shell_); }
   const struct termios &mode_to_end_in() override { return shell_mode_; }
 
   // The shell takes the terminal back and sets its own mode: cooked, like
@@ -289,7 +290,7 @@ class UnderAShell : public AtATerminal {
   void bring_to_the_front_and_type_a_key() {
     ASSERT_TRUE(give_terminal_to_job(shell_, true));
     ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
-    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS)) << "key mode never came back";
+    ASSERT_NO_FATAL_FAILURE(await_key_mode()) << "key mode never came back";
     struct termios mode;
     ASSERT_EQ(tcgetattr(pair_.slave, &mode), 0);
     EXPECT_FALSE(mode.c_lflag & ECHO);
@@ -320,7 +321,7 @@ TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
     setup_.blocked_signals.clear();
     if (stop.continue_blocked) setup_.blocked_signals.push_back(SIGCONT);
     ASSERT_NO_FATAL_FAILURE(start_job_at(true));
-    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
     ASSERT_NO_FATAL_FAILURE(read_the_line());
     ASSERT_EQ(kill(shell_.job, stop.number), 0);
     ASSERT_TRUE(stopped_by(job_status(), stop.number));
@@ -340,7 +341,7 @@ TEST_F(UnderAShell, StoppedJobKilledFromTheShellDiesLeavingTheShellsMode) {
   for (int stop : stops) {
     SCOPED_TRACE(strsignal(stop));
     ASSERT_NO_FATAL_FAILURE(start_job_at(true));
-    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
     ASSERT_EQ(kill(shell_.job, stop), 0);
     ASSERT_TRUE(stopped_by(job_status(), stop));
     ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
