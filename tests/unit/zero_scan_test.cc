@@ -127,7 +127,8 @@ grid_digest digest_of_the_grid() {
 
 // One constant for every build: x86-64, 32-bit x86 with x87 or SSE2 math, and
 // the Windows exe's. It was worked out apart from this code, with each step
-// summed exactly and rounded to nearest-even single precision.
+// summed exactly and rounded to nearest-even single precision, by
+// grid_digest.py beside this file: python3 tests/unit/grid_digest.py
 TEST(ZeroScanGrid, IsTheSameOnEveryBuild) {
   grid_digest grid = digest_of_the_grid();
   EXPECT_EQ(grid.samples, 2000);
