@@ -23,7 +23,8 @@ inline key_record press(uint16_t virtual_key, unsigned char character, uint32_t 
   return record;
 }
 
-// A key let go, and a record that is not a key's (mouse, focus, menu, size).
+// A key let go, and a record that is not a key's (mouse, focus, menu, size),
+// whatever its other fields hold.
 inline key_record release(uint16_t virtual_key, unsigned char character, uint32_t modifiers) {
   key_record record = press(virtual_key, character, modifiers);
   record.key_down = false;
@@ -31,7 +32,7 @@ inline key_record release(uint16_t virtual_key, unsigned char character, uint32_
 }
 
 inline key_record not_a_key() {
-  key_record record = {};
+  key_record record = press('A', 'a', 0);
   record.key_event = false;
   return record;
 }
