@@ -1,7 +1,7 @@
 # The user's commands; CMake and CTest do the work.
 #   make            build the release program into build/zero_finder
 #   make run        build it and run it
-#   make test       build and run every test (the Windows and 32-bit x86 legs too, when their tools are here)
+#   make test       build and run every test (the Windows and 32-bit x86 legs too, when their tools are here), the legs side by side
 #   make test-sanitize   the tests again under AddressSanitizer and UBSan
 #   make bench      the benchmarks
 #   make windows    build build-windows/zero_finder.exe
@@ -20,7 +20,9 @@ WINDOWS_TOOLS := $(and $(shell command -v $(MINGW_CXX) 2>/dev/null),$(shell comm
 WINDOWS_EXE := $(CURDIR)/build-windows/zero_finder.exe
 WINDOWS_PACKAGES := g++-mingw-w64-i686 wine wine32:i386 (after dpkg --add-architecture i386)
 
-.PHONY: all run test test-native test-windows test-m32 test-sanitize bench windows install clean
+.PHONY: all run test test-legs test-native test-native-build test-native-with-windows test-windows \
+  wine-prefix test-m32 \
+  test-m32-x87 test-m32-sse2 test-sanitize bench windows install clean
 
 all:
 	cmake --preset release $(GENERATOR) $(WERROR) >/dev/null
@@ -29,52 +31,67 @@ all:
 run: all
 	./build/zero_finder
 
+# The legs of make test run side by side where they share nothing, each leg's
+# output kept together: the 32-bit x86 legs beside the Windows leg and the
+# native one, whose tests run the exe under Wine once the Windows leg has
+# built it. A new leg goes in as a prerequisite of test-legs.
+test:
+	@$(MAKE) --no-print-directory -j8 --output-sync=target test-legs
+
 ifeq ($(WINDOWS_TOOLS),)
-test: test-native
+test-legs: test-native
 	@echo "Skipped the Windows leg: it needs $(WINDOWS_PACKAGES)."
 ifeq ($(CI),true)
 	@echo "Under CI the Windows leg is required." >&2
 	@exit 1
 endif
 else
-test: test-windows
-	$(MAKE) test-native TEST_WINDOWS_EXE=$(WINDOWS_EXE)
+test-legs: test-native-with-windows
+test-native-with-windows: TEST_WINDOWS_EXE := $(WINDOWS_EXE)
+test-native-with-windows: test-windows test-native-build
+	ctest --preset release
 endif
 
-# The 32-bit x86 legs: the program and its tests with x87 float math, and again
-# with SSE2 (g++-multilib).
+# The 32-bit x86 legs: the program and its tests with x87 float math, and the
+# unit tests again with SSE2 (g++-multilib); the float math matters to no
+# other test.
 M32_TOOLS := $(shell printf 'int main() { return 0; }\n' | c++ -m32 -x c++ -o /dev/null - 2>/dev/null && echo yes)
-test: test-m32
-test-m32:
+test-legs: test-m32
 ifeq ($(M32_TOOLS),)
+test-m32:
 	@echo "Skipped the 32-bit x86 legs: they need g++-multilib."
 ifeq ($(CI),true)
 	@echo "Under CI the 32-bit x86 legs are required." >&2
 	@exit 1
 endif
 else
-	cmake --preset m32-x87 $(GENERATOR) $(WERROR)
-	cmake --build --preset m32-x87
-	ctest --preset m32-x87
-	cmake --preset m32-sse2 $(GENERATOR) $(WERROR)
-	cmake --build --preset m32-sse2
-	ctest --preset m32-sse2
+test-m32: test-m32-x87 test-m32-sse2
+test-m32-x87 test-m32-sse2: test-%:
+	cmake --preset $* $(GENERATOR) $(WERROR)
+	cmake --build --preset $*
+	ctest --preset $*
 endif
 
 # TEST_WINDOWS_EXE names the Windows exe when it is there to be run under Wine.
+# The native build goes on beside the Windows leg; its tests wait for it.
 TEST_WINDOWS_EXE ?=
-test-native:
+test-native: test-native-build
+	ctest --preset release
+
+test-native-build:
 	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_WINDOWS_EXE=$(TEST_WINDOWS_EXE)
 	cmake --build --preset release
-	ctest --preset release
 
 windows:
 	cmake --preset windows $(GENERATOR) $(WERROR)
 	cmake --build --preset windows
 
-test-windows: windows
-	./tests/wine/wine-run build-windows/wine wineboot -i
+# The Wine prefix is made while the exe is built.
+test-windows: windows wine-prefix
 	ctest --preset windows
+
+wine-prefix:
+	./tests/wine/wine-run build-windows/wine wineboot -i
 
 test-sanitize:
 	cmake --preset sanitize $(GENERATOR) $(WERROR)
