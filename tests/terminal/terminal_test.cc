@@ -314,7 +314,7 @@ TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
                {SIGTTIN, true, false},
                {SIGTTOU, true, false},
                {SIGSTOP, false, false},
-               {SIGTSTP, true, true}};
+               {SIGSTOP, false, true}};
   for (const auto &stop : stops) {
     SCOPED_TRACE(std::string(strsignal(stop.number)) +
                  (stop.continue_blocked ? ", SIGCONT blocked by the parent" : ""));
