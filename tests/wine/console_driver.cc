@@ -434,17 +434,21 @@ struct stream_case {
 // console and leaves its standard input unread. Its standard output holds
 // nothing while it waits and the line once it has ended, or, on the console,
 // shows the line before the wait.
+// clang-format off
 const stream_case STREAM_CASES[] = {
-    {"stdin", "from a file", INPUT_FILE},         {"stdin", "from a pipe", INPUT_PIPE},
-    {"stdout", "into a file", OUTPUT_FILE},       {"stdout", "into a pipe", OUTPUT_PIPE},
+    {"stdin", "from a file", INPUT_FILE},
+    {"stdin", "from a pipe", INPUT_PIPE},
+    {"stdout", "into a file", OUTPUT_FILE},
+    {"stdout", "into a pipe", OUTPUT_PIPE},
     {"stdout", "to the console", OUTPUT_CONSOLE},
 };
+// clang-format on
 
 // The stream a case gives the exe, and what the driver keeps of it.
 struct stream_ends {
   std::string path;                       // of the file
   HANDLE file = INVALID_HANDLE_VALUE;     // the file, or the pipe's end the driver keeps
-  HANDLE exe_end = INVALID_HANDLE_VALUE;  // the pipe's end the exe gets
+  HANDLE exe_end = INVALID_HANDLE_VALUE;  // the file again, or the pipe's end the exe gets
 };
 
 stream_ends open_stream(stream_kind kind) {
