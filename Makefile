@@ -1,7 +1,7 @@
 # The user's commands; CMake and CTest do the work.
 #   make            build the release program into build/zero_finder
 #   make run        build it and run it
-#   make test       build and run every test (the Windows, 32-bit x86 and ARM Linux legs too, when their tools are here)
+#   make test       build and run every test (the Windows, 32-bit x86 and ARM Linux legs too, when their tools are here), the legs side by side
 #   make test-sanitize   the tests again under AddressSanitizer and UBSan
 #   make test-arm   the ARM Linux legs alone: unit and terminal tests under qemu-user
 #   make bench      the benchmarks
@@ -22,7 +22,8 @@ WINDOWS_TOOLS := $(and $(shell command -v $(MINGW_CXX) 2>/dev/null),$(shell comm
 WINDOWS_EXE := $(CURDIR)/build-windows/zero_finder.exe
 WINDOWS_PACKAGES := g++-mingw-w64-i686 wine wine32:i386 (after dpkg --add-architecture i386)
 
-.PHONY: all run test test-native test-windows test-m32 test-sanitize bench windows install uninstall clean
+.PHONY: all run test test-legs test-native test-native-build test-windows \
+  wine-prefix test-m32 test-m32-x87 test-m32-sse2 test-sanitize bench windows install uninstall clean
 
 # The program alone needs only CMake and a C++ compiler; without GoogleTest
 # the configuration says that the tests need it.
@@ -33,36 +34,46 @@ all:
 run: all
 	./build/zero_finder
 
+# The legs of make test run side by side where they share nothing, each leg's
+# output kept together: the 32-bit x86 legs beside the Windows leg and the
+# native one, whose tests run the exe under Wine once the Windows leg has
+# built it. A new leg goes in as a prerequisite of test-legs.
+test:
+	@$(MAKE) --no-print-directory -j8 --output-sync=target test-legs
+
+# With the Windows tools here, the native build also runs the exe under Wine,
+# so its tests wait for the Windows leg.
 ifeq ($(WINDOWS_TOOLS),)
-test: test-native
+test-legs: test-native
 	@echo "Skipped the Windows leg: it needs $(WINDOWS_PACKAGES)."
 ifeq ($(CI),true)
 	@echo "Under CI the Windows leg is required." >&2
 	@exit 1
 endif
 else
-test: test-windows
-	$(MAKE) test-native TEST_WINDOWS_EXE=$(WINDOWS_EXE)
+TEST_WINDOWS_EXE ?= $(WINDOWS_EXE)
+test-legs: test-native
+test-native: test-windows
 endif
 
-# The 32-bit x86 legs: the program and its tests with x87 float math, and again
-# with SSE2 (g++-multilib).
+# The 32-bit x86 legs: the program and its tests with x87 float math, and the
+# unit tests again with SSE2 (g++-multilib); the float math matters to no
+# other test.
 M32_TOOLS := $(shell printf 'int main() { return 0; }\n' | c++ -m32 -x c++ -o /dev/null - 2>/dev/null && echo yes)
-test: test-m32
-test-m32:
+test-legs: test-m32
 ifeq ($(M32_TOOLS),)
-	@echo "Skipped the 32-bit x86 legs: they need g++-multilib."
+test-m32:
+	@echo "Skipped the 32-bit x86 legs: they need g++-12-multilib and linux-libc-dev:i386 (or g++-multilib)."
 ifeq ($(CI),true)
 	@echo "Under CI the 32-bit x86 legs are required." >&2
 	@exit 1
 endif
 else
-	cmake --preset m32-x87 $(GENERATOR) $(WERROR)
-	cmake --build --preset m32-x87
-	ctest --preset m32-x87
-	cmake --preset m32-sse2 $(GENERATOR) $(WERROR)
-	cmake --build --preset m32-sse2
-	ctest --preset m32-sse2
+test-m32: test-m32-x87 test-m32-sse2
+test-m32-x87 test-m32-sse2: test-%:
+	cmake --preset $* $(GENERATOR) $(WERROR)
+	cmake --build --preset $*
+	ctest --preset $*
 endif
 
 # The ARM Linux legs, 64-bit (aarch64) and 32-bit (armhf): each static
@@ -71,8 +82,8 @@ endif
 # on a Raspberry Pi 3's processor and a Raspberry Pi 2's.
 ARM_PACKAGES := g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf qemu-user
 ARM_TOOLS := $(and $(shell command -v aarch64-linux-gnu-g++-12 2>/dev/null),$(shell command -v arm-linux-gnueabihf-g++-12 2>/dev/null),$(shell command -v qemu-aarch64 2>/dev/null),$(shell command -v qemu-arm 2>/dev/null))
-.PHONY: test-arm test-linux-aarch64 test-linux-armhf terminal-tests
-test: test-arm
+.PHONY: test-arm test-linux-aarch64 test-linux-armhf
+test-legs: test-arm
 ifeq ($(ARM_TOOLS),)
 test-arm:
 	@echo "Skipped the ARM Linux legs: they need $(ARM_PACKAGES)."
@@ -84,12 +95,8 @@ else
 test-arm: test-linux-aarch64 test-linux-armhf
 endif
 
-# The native build's terminal tests, which the ARM legs run against their programs.
-terminal-tests:
-	test -f build/CMakeCache.txt || cmake --preset release $(GENERATOR) $(WERROR) >/dev/null
-	cmake --build --preset release --target terminal_tests
-
-# arm_leg PRESET QEMU CPU
+# arm_leg PRESET QEMU CPU: the native build's terminal tests run against the
+# leg's program under the emulator.
 define arm_leg
 	cmake --preset $(1) $(GENERATOR) $(WERROR)
 	cmake --build --preset $(1)
@@ -97,25 +104,31 @@ define arm_leg
 	ZERO_FINDER_PROGRAM=$(CURDIR)/build-$(1)/zero_finder ZERO_FINDER_EMULATOR=$$(command -v $(2)) \
 	  QEMU_CPU=$(3) ./build/tests/terminal_tests --gtest_brief=1
 endef
-test-linux-aarch64: terminal-tests
+test-linux-aarch64: test-native-build
 	$(call arm_leg,linux-aarch64,qemu-aarch64,cortex-a53)
-test-linux-armhf: terminal-tests
+test-linux-armhf: test-native-build
 	$(call arm_leg,linux-armhf,qemu-arm,cortex-a7)
 
 # TEST_WINDOWS_EXE names the Windows exe when it is there to be run under Wine.
+# The native build goes on beside the Windows leg; its tests wait for it.
 TEST_WINDOWS_EXE ?=
-test-native:
+test-native: test-native-build
+	ctest --preset release
+
+test-native-build:
 	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_REQUIRE_TESTS=ON -DZERO_FINDER_WINDOWS_EXE=$(TEST_WINDOWS_EXE)
 	cmake --build --preset release
-	ctest --preset release
 
 windows:
 	cmake --preset windows $(GENERATOR) $(WERROR)
 	cmake --build --preset windows
 
-test-windows: windows
-	./tests/wine/wine-run build-windows/wine wineboot -i
+# The Wine prefix is made while the exe is built.
+test-windows: windows wine-prefix
 	ctest --preset windows
+
+wine-prefix:
+	./tests/wine/wine-run build-windows/wine wineboot -i
 
 test-sanitize:
 	cmake --preset sanitize $(GENERATOR) $(WERROR)
