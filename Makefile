@@ -1,7 +1,7 @@
 # The user's commands; CMake and CTest do the work.
 #   make            build the release program into build/zero_finder
 #   make run        build it and run it
-#   make test       build and run every test (the Windows, 32-bit x86 and ARM Linux legs too, when their tools are here)
+#   make test       build and run every test (the Windows, 32-bit x86 and ARM Linux legs too, when their tools are here), the legs side by side
 #   make test-sanitize   the tests again under AddressSanitizer and UBSan
 #   make test-arm   the ARM Linux legs alone: unit and terminal tests under qemu-user
 #   make bench      the benchmarks
@@ -9,9 +9,10 @@
 #   make static     build build-linux-static/zero_finder, static against musl (musl-tools)
 #   make test-clang the program and its tests built with Clang, and the tests run
 #   make fuzz       the key decoders' fuzz targets, FUZZ_SECONDS each (or FUZZ_RUNS inputs)
-#   make install PREFIX=/usr/local
-#   make package    the release packages and their SHA256SUMS, into dist/
-#   make check-reproducible   build the packages twice from HEAD and compare them
+#   make install PREFIX=/usr/local   the stripped program, its manual page and docs
+#   make uninstall  remove what make install installed
+#   make package    the release packages, the source tarball and their SHA256SUMS, into dist/
+#   make check-reproducible   build the packages four ways from HEAD and compare them
 #   make test-package   install and run the packages as a user would
 
 PREFIX ?= /usr/local
@@ -22,45 +23,58 @@ WINDOWS_TOOLS := $(and $(shell command -v $(MINGW_CXX) 2>/dev/null),$(shell comm
 WINDOWS_EXE := $(CURDIR)/build-windows/zero_finder.exe
 WINDOWS_PACKAGES := g++-mingw-w64-i686 wine wine32:i386 (after dpkg --add-architecture i386)
 
-.PHONY: all run test test-native test-windows test-m32 test-sanitize bench windows install clean
+.PHONY: all run test test-legs test-native test-native-build test-windows \
+  wine-prefix test-m32 test-m32-x87 test-m32-sse2 test-sanitize bench windows install uninstall clean
 
+# The program alone needs only CMake and a C++ compiler; without GoogleTest
+# the configuration says that the tests need it.
 all:
-	cmake --preset release $(GENERATOR) $(WERROR) >/dev/null
+	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_REQUIRE_TESTS=OFF --log-level=NOTICE
 	cmake --build --preset release --target zero_finder
 
 run: all
 	./build/zero_finder
 
+# The legs of make test run side by side where they share nothing, each leg's
+# output kept together: the 32-bit x86 legs beside the Windows leg and the
+# native one, whose tests run the exe under Wine once the Windows leg has
+# built it. A new leg goes in as a prerequisite of test-legs.
+test:
+	@$(MAKE) --no-print-directory -j8 --output-sync=target test-legs
+
+# With the Windows tools here, the native build also runs the exe under Wine,
+# so its tests wait for the Windows leg.
 ifeq ($(WINDOWS_TOOLS),)
-test: test-native
+test-legs: test-native
 	@echo "Skipped the Windows leg: it needs $(WINDOWS_PACKAGES)."
 ifeq ($(CI),true)
 	@echo "Under CI the Windows leg is required." >&2
 	@exit 1
 endif
 else
-test: test-windows
-	$(MAKE) test-native TEST_WINDOWS_EXE=$(WINDOWS_EXE)
+TEST_WINDOWS_EXE ?= $(WINDOWS_EXE)
+test-legs: test-native
+test-native: test-windows
 endif
 
-# The 32-bit x86 legs: the program and its tests with x87 float math, and again
-# with SSE2 (g++-multilib).
+# The 32-bit x86 legs: the program and its tests with x87 float math, and the
+# unit tests again with SSE2 (g++-multilib); the float math matters to no
+# other test.
 M32_TOOLS := $(shell printf 'int main() { return 0; }\n' | c++ -m32 -x c++ -o /dev/null - 2>/dev/null && echo yes)
-test: test-m32
-test-m32:
+test-legs: test-m32
 ifeq ($(M32_TOOLS),)
-	@echo "Skipped the 32-bit x86 legs: they need g++-multilib."
+test-m32:
+	@echo "Skipped the 32-bit x86 legs: they need g++-12-multilib and linux-libc-dev:i386 (or g++-multilib)."
 ifeq ($(CI),true)
 	@echo "Under CI the 32-bit x86 legs are required." >&2
 	@exit 1
 endif
 else
-	cmake --preset m32-x87 $(GENERATOR) $(WERROR)
-	cmake --build --preset m32-x87
-	ctest --preset m32-x87
-	cmake --preset m32-sse2 $(GENERATOR) $(WERROR)
-	cmake --build --preset m32-sse2
-	ctest --preset m32-sse2
+test-m32: test-m32-x87 test-m32-sse2
+test-m32-x87 test-m32-sse2: test-%:
+	cmake --preset $* $(GENERATOR) $(WERROR)
+	cmake --build --preset $*
+	ctest --preset $*
 endif
 
 # The musl leg: the static program built against musl and checked to stand
@@ -74,19 +88,18 @@ static:
 	cmake --preset linux-static $(GENERATOR) $(WERROR)
 	cmake --build --preset linux-static
 
-test: test-musl
-test-musl:
+test-legs: test-musl
 ifeq ($(wildcard $(MUSL_SPECS)),)
+test-musl:
 	@echo "Skipped the musl leg: it needs musl-tools."
 ifeq ($(CI),true)
 	@echo "Under CI the musl leg is required." >&2
 	@exit 1
 endif
 else
-	$(MAKE) static
+test-musl: static test-native-build
 	./packaging/check-static $(STATIC_PROGRAM)
 	gcc -specs $(MUSL_SPECS) -static -o build-linux-static/realtime_range tests/terminal/realtime_range.c
-	$(MAKE) terminal-tests
 	ZERO_FINDER_PROGRAM=$(STATIC_PROGRAM) \
 	  ZERO_FINDER_PROGRAM_REALTIME="$$(build-linux-static/realtime_range)" \
 	  ./build/tests/terminal_tests --gtest_brief=1
@@ -108,7 +121,7 @@ endif
 MEMCHECK_TESTS := AtATerminal.*:WithoutATerminal.*:-AtATerminal.EndingSignalDuringTheWaitRestoresTheTerminal
 
 POSIX_SOURCES := $(wildcard src/*-posix.cc)
-test: test-posix
+test-legs: test-posix
 test-posix:
 	$(CXX) -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror \
 	  -U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L -Isrc $(POSIX_SOURCES)
@@ -120,8 +133,8 @@ test-posix:
 # on a Raspberry Pi 3's processor and a Raspberry Pi 2's.
 ARM_PACKAGES := g++-12-aarch64-linux-gnu g++-12-arm-linux-gnueabihf qemu-user
 ARM_TOOLS := $(and $(shell command -v aarch64-linux-gnu-g++-12 2>/dev/null),$(shell command -v arm-linux-gnueabihf-g++-12 2>/dev/null),$(shell command -v qemu-aarch64 2>/dev/null),$(shell command -v qemu-arm 2>/dev/null))
-.PHONY: test-arm test-linux-aarch64 test-linux-armhf terminal-tests
-test: test-arm
+.PHONY: test-arm test-linux-aarch64 test-linux-armhf
+test-legs: test-arm
 ifeq ($(ARM_TOOLS),)
 test-arm:
 	@echo "Skipped the ARM Linux legs: they need $(ARM_PACKAGES)."
@@ -133,12 +146,8 @@ else
 test-arm: test-linux-aarch64 test-linux-armhf
 endif
 
-# The native build's terminal tests, which the ARM legs run against their programs.
-terminal-tests:
-	test -f build/CMakeCache.txt || cmake --preset release $(GENERATOR) $(WERROR) >/dev/null
-	cmake --build --preset release --target terminal_tests
-
-# arm_leg PRESET QEMU CPU
+# arm_leg PRESET QEMU CPU: the native build's terminal tests run against the
+# leg's program under the emulator.
 define arm_leg
 	cmake --preset $(1) $(GENERATOR) $(WERROR)
 	cmake --build --preset $(1)
@@ -146,25 +155,31 @@ define arm_leg
 	ZERO_FINDER_PROGRAM=$(CURDIR)/build-$(1)/zero_finder ZERO_FINDER_EMULATOR=$$(command -v $(2)) \
 	  QEMU_CPU=$(3) ./build/tests/terminal_tests --gtest_brief=1
 endef
-test-linux-aarch64: terminal-tests
+test-linux-aarch64: test-native-build
 	$(call arm_leg,linux-aarch64,qemu-aarch64,cortex-a53)
-test-linux-armhf: terminal-tests
+test-linux-armhf: test-native-build
 	$(call arm_leg,linux-armhf,qemu-arm,cortex-a7)
 
 # TEST_WINDOWS_EXE names the Windows exe when it is there to be run under Wine.
+# The native build goes on beside the Windows leg; its tests wait for it.
 TEST_WINDOWS_EXE ?=
-test-native:
-	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_WINDOWS_EXE=$(TEST_WINDOWS_EXE)
-	cmake --build --preset release
+test-native: test-native-build
 	ctest --preset release
+
+test-native-build:
+	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_REQUIRE_TESTS=ON -DZERO_FINDER_WINDOWS_EXE=$(TEST_WINDOWS_EXE)
+	cmake --build --preset release
 
 windows:
 	cmake --preset windows $(GENERATOR) $(WERROR)
 	cmake --build --preset windows
 
-test-windows: windows
-	./tests/wine/wine-run build-windows/wine wineboot -i
+# The Wine prefix is made while the exe is built.
+test-windows: windows wine-prefix
 	ctest --preset windows
+
+wine-prefix:
+	./tests/wine/wine-run build-windows/wine wineboot -i
 
 test-sanitize:
 	cmake --preset sanitize $(GENERATOR) $(WERROR)
@@ -194,29 +209,47 @@ bench: static
 	cmake --build --preset m32-x87 --target scan_bench
 	./build-m32-x87/bench/scan_bench --benchmark_counters_tabular=true
 
+# Installed stripped, as in the packages; CMake's install manifest
+# (build/install_manifest.txt) is what make uninstall removes.
 install: all
-	cmake --install build --prefix $(PREFIX)
+	cmake --install build --prefix $(PREFIX) --strip
 
-# The packages are built in folders of their own, without the tests, and
-# with the usual umask, which CPack's Debian package takes its modes from.
-# The .deb holds the program linked to Debian's C library; the tarball holds
-# the static one, which runs on any x86-64 Linux.
+uninstall:
+	./packaging/uninstall build
+
+# The packages are built in folders of their own, configured afresh, without
+# the tests, and with the usual umask. The release build sets its own flags:
+# CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS in the environment are left out.
+# The .deb holds the program linked to Debian's C library; the x86-64 tarball
+# holds the static one, which runs on any x86-64 Linux.
 .PHONY: package check-reproducible test-package
 PACKAGE_OPTIONS := -DZERO_FINDER_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+RELEASE_CMAKE := env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake --fresh --log-level=NOTICE
+MINGW_TOOLS := $(shell command -v $(MINGW_CXX) 2>/dev/null)
 package:
-	rm -rf dist build-package/*.deb build-package-static/*.tar.gz build-package-windows/*.zip \
-	  build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz
-	cmake --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
-	umask 022 && cmake --build build-package --target package
-	cmake --preset linux-static -B build-package-static $(GENERATOR) $(WERROR) >/dev/null
+	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-static/*.tar.gz \
+	  build-package-windows/*.zip build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz
+	$(RELEASE_CMAKE) --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
+	umask 022 && cmake --build build-package --target deb source-archive
+	$(RELEASE_CMAKE) --preset linux-static -B build-package-static $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package-static --target archive
-	cmake --preset windows -B build-package-windows $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
+ifneq ($(MINGW_TOOLS),)
+	$(RELEASE_CMAKE) --preset windows -B build-package-windows $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package-windows --target archive
+endif
 	$(MAKE) package-arm
 	mkdir dist
-	cp build-package/*.deb build-package-static/*.tar.gz build-package-windows/*.zip dist/
+	cp build-package/*.deb build-package/*.tar.gz build-package-static/*.tar.gz \
+	  $(if $(MINGW_TOOLS),build-package-windows/*.zip) dist/
 	$(if $(ARM_TOOLS),cp build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz dist/)
 	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
+ifeq ($(MINGW_TOOLS),)
+	@echo "Skipped the Windows zip: it needs g++-mingw-w64-i686. dist/ holds no zip."
+ifeq ($(CI),true)
+	@echo "Under CI the Windows zip is required." >&2
+	@exit 1
+endif
+endif
 
 # The ARM Linux tarballs, each with its static program.
 .PHONY: package-arm
@@ -228,9 +261,9 @@ ifeq ($(CI),true)
 	@exit 1
 endif
 else
-	cmake --preset linux-aarch64 -B build-package-linux-aarch64 $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
+	$(RELEASE_CMAKE) --preset linux-aarch64 -B build-package-linux-aarch64 $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package-linux-aarch64 --target archive
-	cmake --preset linux-armhf -B build-package-linux-armhf $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS) >/dev/null
+	$(RELEASE_CMAKE) --preset linux-armhf -B build-package-linux-armhf $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package-linux-armhf --target archive
 endif
 

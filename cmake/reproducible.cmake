@@ -18,23 +18,17 @@ endif()
 
 # The time stamped on what is generated from the sources (the manual page's
 # date, the members of the packages): SOURCE_DATE_EPOCH when the caller sets
-# it, else the time of the commit being built.
+# it, else the date of the newest entry in NEWS, as Debian takes it from the
+# changelog. So a clone, an export of the commit and the source tarball all
+# give the same bytes, at any time.
+include(${CMAKE_CURRENT_LIST_DIR}/news.cmake)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "SOURCE_DATE_EPOCH is \"$ENV{SOURCE_DATE_EPOCH}\", not a count of seconds")
+  endif()
   set(ZERO_FINDER_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()
-  find_package(Git QUIET)
-  if(GIT_FOUND)
-    execute_process(
-      COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      OUTPUT_VARIABLE ZERO_FINDER_SOURCE_DATE_EPOCH
-      OUTPUT_STRIP_TRAILING_WHITESPACE
-      ERROR_QUIET)
-  endif()
+  set(ZERO_FINDER_SOURCE_DATE_EPOCH "${ZERO_FINDER_NEWS_EPOCH}")
 endif()
-if(NOT ZERO_FINDER_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
-  message(STATUS "No SOURCE_DATE_EPOCH and no commit time: packages carry today's date")
-  string(TIMESTAMP ZERO_FINDER_SOURCE_DATE_EPOCH "%s" UTC)
-endif()
-# string(TIMESTAMP) and the packaging step read it from the environment.
+# string(TIMESTAMP) and the packaging steps read it from the environment.
 set(ENV{SOURCE_DATE_EPOCH} "${ZERO_FINDER_SOURCE_DATE_EPOCH}")

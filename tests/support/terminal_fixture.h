@@ -1,20 +1,29 @@
 // Test support: a program started on a pseudo-terminal that is its
 // controlling terminal, with all three standard streams on it unless a test
-// changes setup_ before start().
+// changes setup_ before start(). The helpers that can fail do so with a fatal
+// failure: call them inside ASSERT_NO_FATAL_FAILURE, so that a row that has
+// gone wrong stops the test at once, with its first message last.
 #ifndef ZERO_FINDER_TERMINAL_FIXTURE_H_
 #define ZERO_FINDER_TERMINAL_FIXTURE_H_
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "child_run.h"
+#include "child_process.h"
+#include "patience.h"
+#include "pseudo_terminal.h"
+#include "read_text.h"
 
 class TerminalFixture : public testing::Test {
  protected:
+  // How long the screen must stay blank for a key to count as not echoed.
+  static const int ECHO_QUIET_MS = 50;
+
   // Call from SetUp: the command to run, and how long to wait for what must happen.
   void prepare(const std::vector<std::string> &command, int patience_ms) {
     patience_ms_ = patience_ms;
@@ -35,13 +44,27 @@ class TerminalFixture : public testing::Test {
   void start() {
     ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &before_), 0);
     pid_ = start_child(setup_);
-    ASSERT_GT(pid_, 0);
+    ASSERT_GT(pid_, 0) << "the program could not be started";
+  }
+
+  // True until the program has ended.
+  virtual bool program_running() { return still_running(pid_, 0); }
+
+  // Waits until the program is reading keys; fails as soon as it has ended
+  // instead.
+  void await_key_mode() {
+    long deadline = now_ms() + patience_ms_;
+    while (!wait_for_key_mode(pair_.slave, 0)) {
+      ASSERT_TRUE(program_running()) << "the program ended without waiting for a key";
+      ASSERT_LT(now_ms(), deadline) << "the key wait never began";
+      sleep_ms(2);
+    }
   }
 
   // Starts the program and waits until it is reading keys.
   void start_waiting() {
-    start();
-    ASSERT_TRUE(wait_for_key_mode(pair_.slave, patience_ms_)) << "the key wait never began";
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
   }
 
   void type(const std::string &bytes) {
@@ -49,22 +72,59 @@ class TerminalFixture : public testing::Test {
   }
 
   // The program's wait status once it has ended, or -1 if it would not.
-  int finish() {
+  virtual int finish() {
     int status = wait_child(pid_, patience_ms_);
     pid_ = -1;
     return status;
   }
 
-  bool mode_as_before() {
-    struct termios after;
-    return tcgetattr(pair_.slave, &after) == 0 && same_mode(before_, after);
+  // The mode the program must leave the terminal in.
+  virtual const struct termios &mode_to_end_in() { return before_; }
+
+  // Types a key into the wait: the program must end with status 0, leave the
+  // terminal in the mode it must end in, and show nothing of the key.
+  void key_ends_the_wait(const std::string &key) {
+    ASSERT_NO_FATAL_FAILURE(type(key));
+    int status = finish();
+    ASSERT_NE(status, -1) << "the program did not end after the key";
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+    EXPECT_TRUE(mode_is(mode_to_end_in()));
+    EXPECT_EQ(read_available(pair_.master, ECHO_QUIET_MS), "") << "the key was echoed";
   }
+
+  // With standard output into a file: the file stays empty while the program
+  // waits, and holds report, whole, once a key has ended the wait.
+  void output_into_a_file_after_the_key(const std::string &report) {
+    char path[] = "/tmp/zero_finder_output_XXXXXX";
+    int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    setup_.streams[1] = file;
+    file_written_after_the_key(path, report);
+    setup_.streams[1] = pair_.slave;
+    close(file);
+    unlink(path);
+  }
+
+  bool mode_is(const struct termios &expected) {
+    struct termios mode;
+    return tcgetattr(pair_.slave, &mode) == 0 && same_mode(mode, expected);
+  }
+
+  bool mode_as_before() { return mode_is(before_); }
 
   int patience_ms_ = 0;
   terminal_pair pair_;
   struct termios before_;
   child_setup setup_;
   pid_t pid_ = -1;
+
+ private:
+  void file_written_after_the_key(const std::string &path, const std::string &report) {
+    ASSERT_NO_FATAL_FAILURE(start_waiting());
+    EXPECT_EQ(file_text(path), "") << "the line was written before the key";
+    ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("k"));
+    EXPECT_EQ(file_text(path), report);
+  }
 };
 
 #endif  // ZERO_FINDER_TERMINAL_FIXTURE_H_

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "child_run.h"
+#include "child_process.h"
+#include "job_shell.h"
+#include "pseudo_terminal.h"
+#include "read_text.h"
 #include "terminal_fixture.h"
 
 namespace {
@@ -71,19 +74,25 @@ pipe_ends make_pipe() {
 class AtATerminal : public TerminalFixture {
  protected:
   void SetUp() override { prepare(program_command(), PATIENCE_MS); }
+
+  // The line, whole, as the next thing on the screen.
+  void read_the_line() {
+    ASSERT_EQ(read_until(pair_.master, REPORT_ON_SCREEN, PATIENCE_MS), REPORT_ON_SCREEN);
+  }
+
+  // Starts the program and waits until it is reading keys with its line shown.
+  void start_showing_the_line() {
+    ASSERT_NO_FATAL_FAILURE(start_waiting());
+    ASSERT_NO_FATAL_FAILURE(read_the_line());
+  }
 };
 
 TEST_F(AtATerminal, ShowsTheLineThenWaitsForAKey) {
-  start();
-  std::string screen = read_until(pair_.master, REPORT_ON_SCREEN, PATIENCE_MS);
-  EXPECT_EQ(screen, REPORT_ON_SCREEN);
-  ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(read_the_line());
+  ASSERT_NO_FATAL_FAILURE(await_key_mode());
   EXPECT_TRUE(still_running(pid_, QUIET_MS));
-
-  type("x");
-  EXPECT_TRUE(exited_with(finish(), 0));
-  EXPECT_TRUE(mode_as_before());
-  EXPECT_EQ(read_available(pair_.master, 50), "") << "the key was echoed";
+  ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
 }
 
 // Every key ends the wait with status 0, consumed whole and unechoed, and the
@@ -108,13 +117,9 @@ TEST_F(AtATerminal, AnyKeyEndsTheWaitLeavingNothingBehind) {
   };
   for (const char *key : keys) {
     SCOPED_TRACE(testing::PrintToString(std::string(key)));
-    start_waiting();
-    read_available(pair_.master, 10);
-    type(key);
-    EXPECT_TRUE(exited_with(finish(), 0));
-    EXPECT_TRUE(mode_as_before());
+    ASSERT_NO_FATAL_FAILURE(start_showing_the_line());
+    ASSERT_NO_FATAL_FAILURE(key_ends_the_wait(key));
     EXPECT_EQ(pending_input(pair_.slave), "");
-    EXPECT_EQ(read_available(pair_.master, 20), "") << "the key was echoed";
   }
 }
 
@@ -126,17 +131,15 @@ TEST_F(AtATerminal, TextAfterTheKeyIsLeftForTheShell) {
   } cases[] = {{"xyz", "yz"}, {"\x1b[Ayz", "yz"}, {"\r\r", "\r"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
-    start_waiting();
-    type(c.typed);
-    EXPECT_TRUE(exited_with(finish(), 0));
-    EXPECT_TRUE(mode_as_before());
+    ASSERT_NO_FATAL_FAILURE(start_showing_the_line());
+    ASSERT_NO_FATAL_FAILURE(key_ends_the_wait(c.typed));
     EXPECT_EQ(pending_input(pair_.slave), c.left);
   }
 }
 
 TEST_F(AtATerminal, KeyTypedBeforeTheWaitEndsItAtOnce) {
-  type("x");
-  start();
+  ASSERT_NO_FATAL_FAILURE(type("x"));
+  ASSERT_NO_FATAL_FAILURE(start());
   EXPECT_TRUE(exited_with(finish(), 0));
   EXPECT_TRUE(mode_as_before());
   EXPECT_EQ(pending_input(pair_.slave), "");
@@ -150,35 +153,23 @@ TEST_F(AtATerminal, RedirectedInputDoesNotFeedTheWait) {
   const int inputs[] = {null_input, typed.read};
   for (int input : inputs) {
     setup_.streams[0] = input;
-    start_waiting();
+    ASSERT_NO_FATAL_FAILURE(start_showing_the_line());
     EXPECT_TRUE(still_running(pid_, QUIET_MS));
-    type("k");
-    EXPECT_TRUE(exited_with(finish(), 0));
+    ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("k"));
   }
   close(null_input);
   close(typed.read);
 }
 
 TEST_F(AtATerminal, OutputIntoAFileIsWrittenAfterTheKey) {
-  char path[] = "/tmp/zero_finder_output_XXXXXX";
-  int file = mkstemp(path);
-  ASSERT_GE(file, 0);
-  setup_.streams[1] = file;
-  start_waiting();
-  EXPECT_EQ(file_text(path), "");
-  type("\r");
-  EXPECT_TRUE(exited_with(finish(), 0));
-  EXPECT_EQ(file_text(path), REPORT);
-  close(file);
-  unlink(path);
+  ASSERT_NO_FATAL_FAILURE(output_into_a_file_after_the_key(REPORT));
 }
 
+// Nothing at all shows on the screen, the line included.
 TEST_F(AtATerminal, ClosedOutputNeverReachesTheTerminal) {
   setup_.streams[1] = -1;
-  start_waiting();
-  type("x");
-  EXPECT_TRUE(exited_with(finish(), 0));
-  EXPECT_EQ(read_available(pair_.master, 50), "");
+  ASSERT_NO_FATAL_FAILURE(start_waiting());
+  ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
 }
 
 // Core files are checked where the system writes them as plain files into
@@ -244,12 +235,13 @@ TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
       printf("Skipped the row for %s under the emulator: %s.\n", strsignal(signal.number), reason);
       continue;
     }
-    start_waiting();
+    ASSERT_NO_FATAL_FAILURE(start_waiting());
     ASSERT_EQ(kill(pid_, signal.number), 0);
     int status = finish();
-    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signal.number)
+    ASSERT_NE(status, -1) << "the program did not end";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal.number)
         << "wait status " << status;
-    if (check_cores && status != -1) {
+    if (check_cores) {
       EXPECT_EQ(WCOREDUMP(status) != 0, signal.dumps_core);
     }
     EXPECT_TRUE(mode_as_before());
@@ -277,21 +269,17 @@ TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
     setup_.ignored_signals.clear();
     if (signal.ignored_by_parent) setup_.ignored_signals.push_back(signal.number);
     tcflush(pair_.slave, TCIFLUSH);  // a key the last row left unread
-    start_waiting();
-    read_available(pair_.master, 10);
+    ASSERT_NO_FATAL_FAILURE(start_showing_the_line());
     ASSERT_EQ(kill(pid_, signal.number), 0);
     EXPECT_TRUE(still_running(pid_, QUIET_MS));
     EXPECT_TRUE(wait_for_key_mode(pair_.slave, 0)) << "key mode is off";
-    type("x");
-    EXPECT_TRUE(exited_with(finish(), 0));
-    EXPECT_TRUE(mode_as_before());
-    EXPECT_EQ(read_available(pair_.master, 20), "") << "the key was echoed";
+    ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
   }
 }
 
 TEST_F(AtATerminal, HangupWithTheSignalIgnoredEndsTheWait) {
   setup_.ignore_hangup = true;
-  start_waiting();
+  ASSERT_NO_FATAL_FAILURE(start_waiting());
   close(pair_.master);
   pair_.master = -1;
   EXPECT_TRUE(exited_with(finish(), 0));
@@ -316,6 +304,11 @@ class UnderAShell : public AtATerminal {
 
   int job_status() { return next_job_status(shell_, PATIENCE_MS); }
 
+  // The job ends, or stops, as the shell sees it; the key ends it in the shell's mode.
+  int finish() override { return job_status(); }
+  bool program_running() override { return job_still_running(shell_); }
+  const struct termios &mode_to_end_in() override { return shell_mode_; }
+
   // The shell takes the terminal back and sets its own mode: cooked, like
   // the mode before, but not the same.
   void shell_takes_the_terminal() {
@@ -331,20 +324,11 @@ class UnderAShell : public AtATerminal {
   void bring_to_the_front_and_type_a_key() {
     ASSERT_TRUE(give_terminal_to_job(shell_, true));
     ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
-    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS)) << "key mode never came back";
+    ASSERT_NO_FATAL_FAILURE(await_key_mode()) << "key mode never came back";
     struct termios mode;
     ASSERT_EQ(tcgetattr(pair_.slave, &mode), 0);
     EXPECT_FALSE(mode.c_lflag & ECHO);
-    read_available(pair_.master, 10);
-    type("x");
-    EXPECT_TRUE(exited_with(job_status(), 0));
-    EXPECT_EQ(read_available(pair_.master, 50), "") << "the key was echoed";
-    EXPECT_TRUE(mode_is(shell_mode_));
-  }
-
-  bool mode_is(const struct termios &expected) {
-    struct termios mode;
-    return tcgetattr(pair_.slave, &mode) == 0 && same_mode(mode, expected);
+    ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
   }
 
   bool stopped_by(int status, int signal_number) {
@@ -358,20 +342,28 @@ class UnderAShell : public AtATerminal {
 TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
   const struct {
     int number;
-    bool restores;  // SIGSTOP cannot be caught: the mode stays as it is until the continue
-  } stops[] = {{SIGTSTP, true}, {SIGTTIN, true}, {SIGTTOU, true}, {SIGSTOP, false}};
+    bool restores;          // SIGSTOP cannot be caught: the mode stays as it is until the continue
+    bool continue_blocked;  // by the parent: the wait must let SIGCONT in itself
+  } stops[] = {{SIGTSTP, true, false},
+               {SIGTTIN, true, false},
+               {SIGTTOU, true, false},
+               {SIGSTOP, false, false},
+               {SIGSTOP, false, true}};
   for (const auto &stop : stops) {
-    SCOPED_TRACE(strsignal(stop.number));
-    start_job_at(true);
-    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
-    read_available(pair_.master, 10);
+    SCOPED_TRACE(std::string(strsignal(stop.number)) +
+                 (stop.continue_blocked ? ", SIGCONT blocked by the parent" : ""));
+    setup_.blocked_signals.clear();
+    if (stop.continue_blocked) setup_.blocked_signals.push_back(SIGCONT);
+    ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
+    ASSERT_NO_FATAL_FAILURE(read_the_line());
     ASSERT_EQ(kill(shell_.job, stop.number), 0);
-    EXPECT_TRUE(stopped_by(job_status(), stop.number));
+    ASSERT_TRUE(stopped_by(job_status(), stop.number));
     if (stop.restores) {
       EXPECT_TRUE(mode_as_before());
     }
-    shell_takes_the_terminal();
-    bring_to_the_front_and_type_a_key();
+    ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+    ASSERT_NO_FATAL_FAILURE(bring_to_the_front_and_type_a_key());
     end_job_shell(&shell_);
   }
 }
@@ -382,16 +374,16 @@ TEST_F(UnderAShell, StoppedJobKilledFromTheShellDiesLeavingTheShellsMode) {
   const int stops[] = {SIGTSTP, SIGSTOP};
   for (int stop : stops) {
     SCOPED_TRACE(strsignal(stop));
-    start_job_at(true);
-    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
+    ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
     ASSERT_EQ(kill(shell_.job, stop), 0);
-    EXPECT_TRUE(stopped_by(job_status(), stop));
-    shell_takes_the_terminal();
+    ASSERT_TRUE(stopped_by(job_status(), stop));
+    ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
     ASSERT_EQ(kill(shell_.job, SIGTERM), 0);
     ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
-    int status = next_job_status(shell_, 1000);
-    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
-        << "wait status " << status;
+    int status = job_status();
+    ASSERT_NE(status, -1) << "the job did not die";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
     EXPECT_TRUE(mode_is(shell_mode_));
     end_job_shell(&shell_);
   }
@@ -406,15 +398,16 @@ TEST_F(UnderAShell, StartedInTheBackgroundSavesTheModeItFindsAtTheFront) {
   } starts[] = {{"brought to the front", false}, {"continued in the background first", true}};
   for (const auto &start : starts) {
     SCOPED_TRACE(start.name);
-    start_job_at(false);
-    EXPECT_TRUE(stopped_by(job_status(), SIGTTOU));
+    ASSERT_NO_FATAL_FAILURE(start_job_at(false));
+    ASSERT_TRUE(stopped_by(job_status(), SIGTTOU));
+    ASSERT_NO_FATAL_FAILURE(read_the_line());  // written from the background
     if (start.continued_in_the_background) {
       ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
-      EXPECT_TRUE(stopped_by(job_status(), SIGTTOU));
+      ASSERT_TRUE(stopped_by(job_status(), SIGTTOU));
     }
     EXPECT_TRUE(mode_as_before());
-    shell_takes_the_terminal();
-    bring_to_the_front_and_type_a_key();
+    ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+    ASSERT_NO_FATAL_FAILURE(bring_to_the_front_and_type_a_key());
     end_job_shell(&shell_);
   }
 }
@@ -495,6 +488,7 @@ TEST(WithoutATerminal, EndsAtOnceWithStatusZero) {
     close(errors.write);
     close(output.write);
     if (output_fd != output.write) close(output_fd);
+    ASSERT_GT(pid, 0) << "the program could not be started";
 
     EXPECT_TRUE(exited_with(wait_child(pid, PATIENCE_MS), 0));
     EXPECT_EQ(read_available(errors.read, 0), "");

@@ -30,6 +30,13 @@ const key_bytes_case KEY_BYTES_CASES[] = {
     {"3-byte UTF-8", "\xe2\x82\xacy", 3, static_cast<signed char>(0xe2)},
     {"4-byte UTF-8", "\xf0\x9f\x98\x80y", 4, static_cast<signed char>(0xf0)},
     {"stray continuation byte", "\x80y", 1, static_cast<signed char>(0x80)},
+    // No UTF-8 character starts with 0xC0, 0xC1 or 0xF5 and above: each is one
+    // byte, whatever continuation bytes follow it.
+    {"0xC0 starts no character", "\xc0\x80y", 1, static_cast<signed char>(0xc0)},
+    {"0xC1 starts no character", "\xc1\xbfy", 1, static_cast<signed char>(0xc1)},
+    {"0xF5 starts no character", "\xf5\x80\x80\x80y", 1, static_cast<signed char>(0xf5)},
+    {"0xF6 starts no character", "\xf6\x80\x80\x80y", 1, static_cast<signed char>(0xf6)},
+    {"0xF7 starts no character", "\xf7\xbf\xbf\xbfy", 1, static_cast<signed char>(0xf7)},
     {"UTF-8 cut short by ASCII", std::string("\xc3y", 2), 2, static_cast<signed char>(0xc3)},
     {"lone Escape", "\x1b", 1, 27},
     {"sequence cut short by the gap", "\x1b[1;", 4, 0},

@@ -23,6 +23,20 @@ inline key_record press(uint16_t virtual_key, unsigned char character, uint32_t 
   return record;
 }
 
+// A key let go, and a record that is not a key's (mouse, focus, menu, size),
+// whatever its other fields hold.
+inline key_record release(uint16_t virtual_key, unsigned char character, uint32_t modifiers) {
+  key_record record = press(virtual_key, character, modifiers);
+  record.key_down = false;
+  return record;
+}
+
+inline key_record not_a_key() {
+  key_record record = press('A', 'a', 0);
+  record.key_event = false;
+  return record;
+}
+
 struct key_record_case {
   const char *name;
   key_record record;
@@ -67,6 +81,10 @@ const key_record_case KEY_RECORD_CASES[] = {
     {"Pause", press(0x13, 0, 0), SKIPPED},
     {"Windows key", press(0x5B, 0, 0), SKIPPED},
     {"menu key", press(0x5D, 0, 0), SKIPPED},
+    {"release of a letter", release('A', 'a', 0), SKIPPED},
+    {"release of F1", release(0x70, 0, 0), SKIPPED},
+    {"release of Ctrl+C", release('C', 3, KEY_LEFT_CTRL), SKIPPED},
+    {"not a key's record", not_a_key(), SKIPPED},
 };
 
 #endif  // ZERO_FINDER_KEY_RECORD_CASES_H_

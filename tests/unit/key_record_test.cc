@@ -17,6 +17,7 @@ int decoded(const key_record &record) {
   return 1000 * pending;
 }
 
+// Releases and records that are not a key's are rows of the table too.
 TEST(KeyRecord, DecodesPressesAsAPcKeyboardDoes) {
   for (const key_record_case &c : KEY_RECORD_CASES) {
     EXPECT_EQ(decoded(c.record), c.expected) << c.name;
@@ -35,18 +36,6 @@ TEST(KeyRecord, GivesEveryFunctionKeyItsCodeInEveryState) {
     EXPECT_EQ(decoded(press(0x7A, 0, states[state])), ext(133 + 2 * state)) << "F11 " << state;
     EXPECT_EQ(decoded(press(0x7B, 0, states[state])), ext(134 + 2 * state)) << "F12 " << state;
   }
-}
-
-TEST(KeyRecord, SkipsReleasesAndOtherRecords) {
-  key_record release = press('A', 'a', 0);
-  release.key_down = false;
-  key_record function_release = press(0x70, 0, 0);
-  function_release.key_down = false;
-  key_record mouse = {};
-  mouse.key_event = false;
-  EXPECT_EQ(decoded(release), SKIPPED);
-  EXPECT_EQ(decoded(function_release), SKIPPED);
-  EXPECT_EQ(decoded(mouse), SKIPPED);
 }
 
 TEST(KeyRecord, KeepsTheSecondPartForTheNextWait) {

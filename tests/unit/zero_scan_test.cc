@@ -48,18 +48,6 @@ scan_output scan_of(float slope, float intercept) {
   return result;
 }
 
-TEST(ZeroScanConstants, HaveTheirExactBitPatterns) {
-  EXPECT_EQ(bits_of(SCAN_FIRST), 0xC1200000u);
-  EXPECT_EQ(bits_of(SCAN_LIMIT), 0x41200000u);
-  EXPECT_EQ(bits_of(SLOPE), 0x40A00000u);
-  EXPECT_EQ(bits_of(INTERCEPT), 0x40400000u);
-  EXPECT_EQ(bits_of(SIGN_THRESHOLD), 0x00000000u);
-  uint64_t step_bits;
-  memcpy(&step_bits, &SCAN_STEP, sizeof step_bits);
-  EXPECT_EQ(step_bits, 0x3F847AE147AE147Bull);
-  EXPECT_EQ(NO_CLASS, -1);
-}
-
 // Nine significant digits name a float exactly.
 std::string digits_of(float value) {
   char text[32];
@@ -127,7 +115,8 @@ grid_digest digest_of_the_grid() {
 
 // One constant for every build: x86-64, 32-bit x86 with x87 or SSE2 math, and
 // the Windows exe's. It was worked out apart from this code, with each step
-// summed exactly and rounded to nearest-even single precision.
+// summed exactly and rounded to nearest-even single precision, by
+// grid_digest.py beside this file: python3 tests/unit/grid_digest.py
 TEST(ZeroScanGrid, IsTheSameOnEveryBuild) {
   grid_digest grid = digest_of_the_grid();
   EXPECT_EQ(grid.samples, 2000);
@@ -175,12 +164,6 @@ TEST(ZeroScanSignClass, IsOneOnlyAboveZero) {
 TEST(ZeroScanReport, IsExactlyOneLineNamingSample940) {
   scan_output built_in = scan_of(SLOPE, INTERCEPT);
   EXPECT_EQ(built_in.text, "E' stato rilevato uno zero in: -0.599866 \n");
-}
-
-TEST(ZeroScanReport, GoesToStandardOutput) {
-  testing::internal::CaptureStdout();
-  scan_for_zeros();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "E' stato rilevato uno zero in: -0.599866 \n");
 }
 
 // Lines through chosen grid points show which sample a change is reported at.

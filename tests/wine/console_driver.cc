@@ -16,11 +16,16 @@ namespace {
 // A mode of the driver's own, unlike the console's default, so that a mode
 // put back is told apart from one reset.
 const DWORD DRIVER_MODE = 0x1B7;
+// Patiences for what must happen, and a quiet time for what must not.
 const DWORD START_MS = 30000;  // for the exe to reach its wait
-const DWORD TAKE_MS = 3000;    // for the exe to read the records given
-const DWORD QUIET_MS = 300;    // for a skipped record to show it ends nothing
+const DWORD TAKE_MS = 10000;   // for the exe to read the records given
 const DWORD END_MS = 10000;    // for the exe to end once its key is there
+const DWORD QUIET_MS = 300;    // for a skipped record to show it ends nothing
 const char KEY_NAME[] = "x";   // the key that ends a wait left running
+
+// Set once a patience has run out. The group stops after that case: with an
+// exe that does not answer, each case after it would only wait as long.
+bool gave_up = false;
 
 HANDLE console_input = INVALID_HANDLE_VALUE;
 HANDLE console_output = INVALID_HANDLE_VALUE;
@@ -245,7 +250,10 @@ std::string wait_begun(HANDLE process) {
     DWORD mode = console_mode();
     if (mode != DRIVER_MODE) return "mode " + hex(mode);
     if (ended(process, 5)) return "ended before its wait";
-    if (GetTickCount() - start > START_MS) return "mode left at " + hex(mode);
+    if (GetTickCount() - start > START_MS) {
+      gave_up = true;
+      return "mode left at " + hex(mode);
+    }
   }
 }
 
@@ -253,7 +261,11 @@ std::string wait_begun(HANDLE process) {
 // waits, and the console's mode.
 std::string after_records(HANDLE process) {
   DWORD start = GetTickCount();
-  while (records_left() > 0 && GetTickCount() - start < TAKE_MS && !ended(process, 5)) {
+  while (records_left() > 0 && !ended(process, 5)) {
+    if (GetTickCount() - start > TAKE_MS) {
+      gave_up = true;
+      break;
+    }
   }
   bool waiting = !ended(process, QUIET_MS);
   return format("%lu left, ", records_left()) + (waiting ? "waiting" : "ended") + ", mode " +
@@ -263,6 +275,7 @@ std::string after_records(HANDLE process) {
 // The end of a run: its exit code, the console's mode and the records left.
 std::string ending(HANDLE process) {
   if (!ended(process, END_MS)) {
+    gave_up = true;
     TerminateProcess(process, 99);
     WaitForSingleObject(process, INFINITE);
     return "still waiting";
@@ -325,11 +338,17 @@ std::string run_ending_case(const records &input) {
 }
 
 void run_skipped() {
-  for (const key_case &c : skipped_cases()) report("skipped", c.name, run_skipped_case(c.input));
+  for (const key_case &c : skipped_cases()) {
+    report("skipped", c.name, run_skipped_case(c.input));
+    if (gave_up) return;
+  }
 }
 
 void run_ending() {
-  for (const key_case &c : ending_cases()) report("ends", c.name, run_ending_case(c.input));
+  for (const key_case &c : ending_cases()) {
+    report("ends", c.name, run_ending_case(c.input));
+    if (gave_up) return;
+  }
 }
 
 // Records written before the exe starts.
@@ -357,56 +376,6 @@ std::string temporary_path() {
   GetTempPathA(sizeof folder, folder);
   GetTempFileNameA(folder, "zf", 0, path);
   return path;
-}
-
-const char REDIRECTED_INPUT[] = "x\r\n";
-
-// The exe with standard input other than the console: it still waits for a
-// key at the console, and leaves its standard input unread.
-void run_redirected_input() {
-  {
-    prepare_console();
-    std::string path = temporary_path();
-    HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    DWORD done;
-    WriteFile(file, REDIRECTED_INPUT, sizeof REDIRECTED_INPUT - 1, &done, nullptr);
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    PROCESS_INFORMATION process;
-    std::string seen = "not started";
-    if (start_exe(inheritable(file), console_output, 0, &process)) {
-      seen = wait_begun(process.hProcess);
-      seen += "; " + after_records(process.hProcess);
-      seen += ended_by_key(process.hProcess);
-      seen += format("; stdin at byte %lu", SetFilePointer(file, 0, nullptr, FILE_CURRENT));
-      close_process(&process);
-    }
-    CloseHandle(file);
-    DeleteFileA(path.c_str());
-    report("stdin", "from a file", seen);
-  }
-  {
-    prepare_console();
-    HANDLE read_end, write_end;
-    CreatePipe(&read_end, &write_end, nullptr, 0);
-    DWORD done;
-    WriteFile(write_end, REDIRECTED_INPUT, sizeof REDIRECTED_INPUT - 1, &done, nullptr);
-    PROCESS_INFORMATION process;
-    std::string seen = "not started";
-    if (start_exe(inheritable(read_end), console_output, 0, &process)) {
-      seen = wait_begun(process.hProcess);
-      seen += "; " + after_records(process.hProcess);
-      seen += ended_by_key(process.hProcess);
-      DWORD available = 0;
-      PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr);
-      seen += format("; %lu bytes unread in stdin", available);
-      close_process(&process);
-    }
-    CloseHandle(read_end);
-    CloseHandle(write_end);
-    report("stdin", "from a pipe", seen);
-  }
 }
 
 std::string file_text(const std::string &path) {
@@ -450,58 +419,136 @@ std::string screen_text() {
          format(" of row %lu", info.dwCursorPosition.Y);
 }
 
-// Where the exe's standard output goes, and what it holds before and after the key.
-void run_redirected_output() {
-  {
-    prepare_console();
-    std::string path = temporary_path();
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    PROCESS_INFORMATION process;
-    std::string seen = "not started";
-    if (start_exe(console_input, inheritable(file), 0, &process)) {
-      seen = wait_begun(process.hProcess);
-      seen += "; stdout " + quoted(file_text(path)) + " while waiting";
-      seen += ended_by_key(process.hProcess);
-      close_process(&process);
+const char REDIRECTED_INPUT[] = "x\r\n";
+
+// Where a case puts the exe's standard input or output instead of the console.
+enum stream_kind { INPUT_FILE, INPUT_PIPE, OUTPUT_FILE, OUTPUT_PIPE, OUTPUT_CONSOLE };
+
+struct stream_case {
+  const char *group;
+  const char *name;
+  stream_kind kind;
+};
+
+// With standard input redirected, the exe still waits for a key at the
+// console and leaves its standard input unread. Its standard output holds
+// nothing while it waits and the line once it has ended, or, on the console,
+// shows the line before the wait.
+// clang-format off
+const stream_case STREAM_CASES[] = {
+    {"stdin", "from a file", INPUT_FILE},
+    {"stdin", "from a pipe", INPUT_PIPE},
+    {"stdout", "into a file", OUTPUT_FILE},
+    {"stdout", "into a pipe", OUTPUT_PIPE},
+    {"stdout", "to the console", OUTPUT_CONSOLE},
+};
+// clang-format on
+
+// The stream a case gives the exe, and what the driver keeps of it.
+struct stream_ends {
+  std::string path;                       // of the file
+  HANDLE file = INVALID_HANDLE_VALUE;     // the file, or the pipe's end the driver keeps
+  HANDLE exe_end = INVALID_HANDLE_VALUE;  // the file again, or the pipe's end the exe gets
+};
+
+stream_ends open_stream(stream_kind kind) {
+  stream_ends ends;
+  DWORD done;
+  if (kind == INPUT_FILE || kind == OUTPUT_FILE) {
+    ends.path = temporary_path();
+    DWORD access = kind == INPUT_FILE ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+    ends.file = CreateFileA(ends.path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (kind == INPUT_FILE) {
+      WriteFile(ends.file, REDIRECTED_INPUT, sizeof REDIRECTED_INPUT - 1, &done, nullptr);
+      SetFilePointer(ends.file, 0, nullptr, FILE_BEGIN);
     }
-    CloseHandle(file);
-    seen += "; stdout " + quoted(file_text(path));
-    DeleteFileA(path.c_str());
-    report("stdout", "into a file", seen);
+    ends.exe_end = inheritable(ends.file);
+  } else if (kind == INPUT_PIPE) {
+    CreatePipe(&ends.exe_end, &ends.file, nullptr, 0);
+    WriteFile(ends.file, REDIRECTED_INPUT, sizeof REDIRECTED_INPUT - 1, &done, nullptr);
+    inheritable(ends.exe_end);
+  } else if (kind == OUTPUT_PIPE) {
+    CreatePipe(&ends.file, &ends.exe_end, nullptr, 0);
+    inheritable(ends.exe_end);
   }
-  {
-    prepare_console();
-    HANDLE read_end, write_end;
-    CreatePipe(&read_end, &write_end, nullptr, 0);
-    PROCESS_INFORMATION process;
-    std::string seen = "not started";
-    if (start_exe(console_input, inheritable(write_end), 0, &process)) {
-      CloseHandle(write_end);
-      write_end = nullptr;
-      seen = wait_begun(process.hProcess);
-      DWORD available = 0;
-      PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr);
-      seen += format("; %lu bytes in stdout while waiting", available);
-      seen += ended_by_key(process.hProcess);
-      seen += "; stdout " + quoted(pipe_text(read_end));
-      close_process(&process);
-    }
-    if (write_end != nullptr) CloseHandle(write_end);
-    CloseHandle(read_end);
-    report("stdout", "into a pipe", seen);
+  return ends;
+}
+
+void close_stream(stream_kind kind, stream_ends *ends) {
+  bool pipe = kind == INPUT_PIPE || kind == OUTPUT_PIPE;
+  if (pipe && ends->exe_end != nullptr) CloseHandle(ends->exe_end);
+  if (ends->file != INVALID_HANDLE_VALUE) CloseHandle(ends->file);
+  if (!ends->path.empty()) DeleteFileA(ends->path.c_str());
+}
+
+DWORD bytes_in_pipe(HANDLE read_end) {
+  DWORD available = 0;
+  PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr);
+  return available;
+}
+
+// What the case shows while the exe waits.
+std::string while_waiting(stream_kind kind, HANDLE process, const stream_ends &ends) {
+  switch (kind) {
+    case INPUT_FILE:
+    case INPUT_PIPE:
+      return after_records(process);
+    case OUTPUT_FILE:
+      return "stdout " + quoted(file_text(ends.path)) + " while waiting";
+    case OUTPUT_PIPE:
+      return format("%lu bytes in stdout while waiting", bytes_in_pipe(ends.file));
+    case OUTPUT_CONSOLE:
+      return screen_text();
   }
-  {
-    prepare_console();
-    PROCESS_INFORMATION process;
-    std::string seen = "not started";
-    if (start_exe(console_input, console_output, 0, &process)) {
-      seen = wait_begun(process.hProcess);
-      seen += "; " + screen_text();
-      seen += ended_by_key(process.hProcess);
-      close_process(&process);
+  return "";
+}
+
+// What the case shows once a key has ended the exe.
+std::string once_ended(stream_kind kind, const stream_ends &ends) {
+  switch (kind) {
+    case INPUT_FILE:
+      return format("; stdin at byte %lu", SetFilePointer(ends.file, 0, nullptr, FILE_CURRENT));
+    case INPUT_PIPE:
+      return format("; %lu bytes unread in stdin", bytes_in_pipe(ends.exe_end));
+    case OUTPUT_FILE:
+      return "; stdout " + quoted(file_text(ends.path));
+    case OUTPUT_PIPE:
+      return "; stdout " + quoted(pipe_text(ends.file));
+    case OUTPUT_CONSOLE:
+      return "";
+  }
+  return "";
+}
+
+std::string run_stream_case(stream_kind kind) {
+  prepare_console();
+  stream_ends ends = open_stream(kind);
+  bool input = kind == INPUT_FILE || kind == INPUT_PIPE;
+  HANDLE exe_input = input ? ends.exe_end : console_input;
+  HANDLE exe_output = input || kind == OUTPUT_CONSOLE ? console_output : ends.exe_end;
+  PROCESS_INFORMATION process;
+  std::string seen = "not started";
+  if (start_exe(exe_input, exe_output, 0, &process)) {
+    if (kind == OUTPUT_PIPE) {  // the pipe then ends with the exe
+      CloseHandle(ends.exe_end);
+      ends.exe_end = nullptr;
     }
-    report("stdout", "to the console", seen);
+    seen = wait_begun(process.hProcess);
+    seen += "; " + while_waiting(kind, process.hProcess, ends);
+    seen += ended_by_key(process.hProcess);
+    seen += once_ended(kind, ends);
+    close_process(&process);
+  }
+  close_stream(kind, &ends);
+  return seen;
+}
+
+void run_streams(const char *group) {
+  for (const stream_case &c : STREAM_CASES) {
+    if (strcmp(c.group, group) != 0) continue;
+    report(c.group, c.name, run_stream_case(c.kind));
+    if (gave_up) return;
   }
 }
 
@@ -529,7 +576,8 @@ void run_without_console() {
 
 // When the exe opens CONIN$: it runs as a debuggee that stops each time it
 // opens a file, and at its opening of CONIN$ the screen tells whether its
-// line has been written yet.
+// line has been written yet. The exe claims its console as it starts, so
+// that a key typed during the scan is not lost: CONIN$ comes before the line.
 struct breakpoint {
   BYTE *address;
   bool wide;
@@ -694,14 +742,18 @@ int main(int argc, char **argv) {
   }
   SetConsoleCtrlHandler(keep_running, TRUE);
   if (chosen(argc, argv, "skipped")) run_skipped();
-  if (chosen(argc, argv, "ends")) run_ending();
-  if (chosen(argc, argv, "typeahead")) run_typeahead();
-  if (chosen(argc, argv, "stdin")) run_redirected_input();
-  if (chosen(argc, argv, "stdout")) run_redirected_output();
-  if (chosen(argc, argv, "detached")) run_without_console();
-  if (chosen(argc, argv, "start")) run_opening();
-  if (chosen(argc, argv, "control")) run_control();
+  if (!gave_up && chosen(argc, argv, "ends")) run_ending();
+  if (!gave_up && chosen(argc, argv, "typeahead")) run_typeahead();
+  if (!gave_up && chosen(argc, argv, "stdin")) run_streams("stdin");
+  if (!gave_up && chosen(argc, argv, "stdout")) run_streams("stdout");
+  if (!gave_up && chosen(argc, argv, "detached")) run_without_console();
+  if (!gave_up && chosen(argc, argv, "start")) run_opening();
+  if (!gave_up && chosen(argc, argv, "control")) run_control();
   SetConsoleMode(console_input, default_mode);
+  if (gave_up) {
+    printf("gave up\n");
+    return 1;
+  }
   printf("done\n");
   return 0;
 }

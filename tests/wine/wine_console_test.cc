@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "child_run.h"
+#include "child_process.h"
+#include "pseudo_terminal.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ std::string windows_path(const std::string &path) {
 }
 
 struct driver_run {
-  bool done = false;  // the driver went through the whole group
+  bool done = false;     // the driver went through the whole group
+  bool gave_up = false;  // a patience of the driver's ran out, and it stopped there
   int status = -1;
   std::vector<std::pair<std::string, std::string>> cases;  // name, what it saw
   std::string other;                                       // lines that are neither
@@ -44,11 +46,11 @@ struct driver_run {
 
 // Runs the driver for one group. Its console is a pseudo-terminal whose
 // screen output is read and dropped, so that it never fills up.
-driver_run run_driver(const std::string &group) {
-  driver_run run;
+void run_driver(const std::string &group, driver_run *run) {
   terminal_pair terminal = open_terminal();
+  ASSERT_GE(terminal.master, 0);
   int report[2];
-  if (terminal.master < 0 || pipe(report) != 0) return run;
+  ASSERT_EQ(pipe(report), 0);
   child_setup setup;
   setup.command = {WINE_RUN, WINE_PREFIX, CONSOLE_DRIVER_EXE, windows_path(ZERO_FINDER_EXE), group};
   setup.terminal = terminal.slave;
@@ -57,6 +59,11 @@ driver_run run_driver(const std::string &group) {
   setup.streams[2] = report[1];
   pid_t pid = start_child(setup);
   close(report[1]);
+  if (pid <= 0) {
+    close(report[0]);
+    close_terminal(&terminal);
+    FAIL() << "the driver could not be started";
+  }
 
   std::string text;
   bool open = true;
@@ -74,7 +81,7 @@ driver_run run_driver(const std::string &group) {
       if (got > 0) text.append(chunk, got);
     }
   }
-  run.status = wait_child(pid, PATIENCE_MS);
+  run->status = wait_child(pid, PATIENCE_MS);
   close(report[0]);
   close_terminal(&terminal);
 
@@ -88,18 +95,20 @@ driver_run run_driver(const std::string &group) {
     std::string prefix = group + " ";
     size_t colon = line.find(": ");
     if (line == "done") {
-      run.done = true;
+      run->done = true;
+    } else if (line == "gave up") {
+      run->gave_up = true;
     } else if (line.compare(0, prefix.size(), prefix) == 0 && colon != std::string::npos) {
-      run.cases.emplace_back(line.substr(prefix.size(), colon - prefix.size()),
-                             line.substr(colon + 2));
+      run->cases.emplace_back(line.substr(prefix.size(), colon - prefix.size()),
+                              line.substr(colon + 2));
     } else {
-      run.other += line + "\n";
+      run->other += line + "\n";
     }
   }
-  return run;
 }
 
 void expect_complete(const driver_run &run) {
+  EXPECT_FALSE(run.gave_up) << "the exe did not answer in time; the driver stopped there";
   EXPECT_TRUE(exited_with(run.status, 0));
   EXPECT_TRUE(run.done) << "the driver stopped early";
   EXPECT_EQ(run.other, "") << "the driver printed something else";
@@ -108,7 +117,8 @@ void expect_complete(const driver_run &run) {
 
 // Every case of the group saw the same.
 void expect_each(const std::string &group, const std::string &expected) {
-  driver_run run = run_driver(group);
+  driver_run run;
+  ASSERT_NO_FATAL_FAILURE(run_driver(group, &run));
   expect_complete(run);
   for (const auto &c : run.cases) EXPECT_EQ(c.second, expected) << c.first;
 }
@@ -116,7 +126,8 @@ void expect_each(const std::string &group, const std::string &expected) {
 // Each named case saw what it should, and nothing else was run.
 void expect_cases(const std::string &group,
                   const std::vector<std::pair<std::string, std::string>> &expected) {
-  driver_run run = run_driver(group);
+  driver_run run;
+  ASSERT_NO_FATAL_FAILURE(run_driver(group, &run));
   expect_complete(run);
   EXPECT_EQ(run.cases, expected);
 }

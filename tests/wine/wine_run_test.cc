@@ -8,7 +8,9 @@
 
 #include <string>
 
-#include "child_run.h"
+#include "child_process.h"
+#include "pseudo_terminal.h"
+#include "read_text.h"
 #include "terminal_fixture.h"
 
 namespace {
@@ -67,6 +69,7 @@ TEST(WineWithoutAConsole, EndsAtOnceWithTheLineInTextMode) {
     pid_t pid = start_child(setup);
     close(input);
     close(fds[1]);
+    ASSERT_GT(pid, 0) << "Wine could not be started";
 
     std::string piped = read_until(fds[0], "\n", PATIENCE_MS);
     EXPECT_TRUE(exited_with(wait_child(pid, PATIENCE_MS), 0));
@@ -92,32 +95,22 @@ TEST_F(WineAtATerminal, ShowsTheLineThenAnyKeyEndsTheWait) {
   const char *const keys[] = {"x", "\r", "\x1b", "\x1b[A", "\x1bOP", "\x1b[15~", "\x1bx"};
   for (const char *key : keys) {
     SCOPED_TRACE(testing::PrintToString(std::string(key)));
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     std::string screen = read_until(pair_.master, "\n", PATIENCE_MS);
     // The line is complete on screen before any key is typed.
     ASSERT_EQ(readable(screen), "E' stato rilevato uno zero in: -0.599866\n");
-    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS));
-    EXPECT_TRUE(still_running(pid_, QUIET_MS));
-    type(key);
-    EXPECT_TRUE(exited_with(finish(), 0));
-    EXPECT_TRUE(mode_as_before());
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
+    // That the exe waits, rather than ending by itself, is the same for every
+    // key: it is seen once.
+    if (key == keys[0]) {
+      EXPECT_TRUE(still_running(pid_, QUIET_MS));
+    }
+    ASSERT_NO_FATAL_FAILURE(key_ends_the_wait(key));
   }
 }
 
 TEST_F(WineAtATerminal, OutputIntoAFileIsWrittenAfterTheKey) {
-  char path[] = "/tmp/zero_finder_exe_output_XXXXXX";
-  int file = mkstemp(path);
-  ASSERT_GE(file, 0);
-  setup_.streams[1] = file;
-  start_waiting();
-  EXPECT_TRUE(still_running(pid_, QUIET_MS));
-  EXPECT_EQ(file_text(path), "");
-  type("k");
-  EXPECT_TRUE(exited_with(finish(), 0));
-  std::string written = file_text(path);
-  close(file);
-  unlink(path);
-  EXPECT_EQ(written, REPORT);
+  ASSERT_NO_FATAL_FAILURE(output_into_a_file_after_the_key(REPORT));
 }
 
 }  // namespace

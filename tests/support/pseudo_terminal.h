@@ -1,0 +1,29 @@
+// Test support: a pseudo-terminal for a child to have as its controlling
+// terminal, and what a test reads of the terminal's state from the outside.
+#ifndef ZERO_FINDER_PSEUDO_TERMINAL_H_
+#define ZERO_FINDER_PSEUDO_TERMINAL_H_
+
+#include <termios.h>
+
+#include <string>
+
+// The master end the test types into and reads from, and the slave end the
+// child gets; -1 for both when none could be opened.
+struct terminal_pair {
+  int master = -1;
+  int slave = -1;
+};
+
+terminal_pair open_terminal();
+void close_terminal(terminal_pair *pair);
+
+// True once the terminal has left canonical mode, that is, once the program
+// is in its key wait; false after timeout_ms.
+bool wait_for_key_mode(int terminal, int timeout_ms);
+
+// The bytes waiting in the terminal's input queue, read without blocking.
+std::string pending_input(int terminal);
+
+bool same_mode(const struct termios &a, const struct termios &b);
+
+#endif  // ZERO_FINDER_PSEUDO_TERMINAL_H_
