@@ -239,8 +239,8 @@ ifneq ($(MINGW_TOOLS),)
 endif
 	$(MAKE) package-arm
 	mkdir dist
-	cp build-package/*.deb build-package/*.tar.gz build-package-static/*.tar.gz \
-	  $(if $(MINGW_TOOLS),build-package-windows/*.zip) dist/
+	cp build-package/*.deb build-package-static/*.tar.gz $(if $(MINGW_TOOLS),build-package-windows/*.zip) dist/
+	find build-package -maxdepth 1 -name '*-src.tar.gz' -exec cp {} dist/ ';'
 	$(if $(ARM_TOOLS),cp build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz dist/)
 	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
 ifeq ($(MINGW_TOOLS),)
