@@ -6,6 +6,7 @@
 #   make test-arm   the ARM Linux legs alone: unit and terminal tests under qemu-user
 #   make bench      the benchmarks
 #   make windows    build build-windows/zero_finder.exe
+#   make static     build build-linux-static/zero_finder, static against musl (musl-tools)
 #   make test-clang the program and its tests built with Clang, and the tests run
 #   make fuzz       the key decoders' fuzz targets, FUZZ_SECONDS each (or FUZZ_RUNS inputs)
 #   make install PREFIX=/usr/local   the stripped program, its manual page and docs
@@ -75,6 +76,56 @@ test-m32-x87 test-m32-sse2: test-%:
 	cmake --build --preset $*
 	ctest --preset $*
 endif
+
+# The musl leg: the static program built against musl and checked to stand
+# alone, then the native build's terminal tests run against it, with the real-
+# time signals of musl, and most of them again with the program under
+# memcheck; and a compile of the POSIX sources with POSIX.1-2008 alone visible.
+MUSL_SPECS := /usr/lib/x86_64-linux-musl/musl-gcc.specs
+STATIC_PROGRAM := $(CURDIR)/build-linux-static/zero_finder
+.PHONY: static test-musl test-posix
+static:
+	cmake --preset linux-static $(GENERATOR) $(WERROR)
+	cmake --build --preset linux-static
+
+test-legs: test-musl
+ifeq ($(wildcard $(MUSL_SPECS)),)
+test-musl:
+	@echo "Skipped the musl leg: it needs musl-tools."
+ifeq ($(CI),true)
+	@echo "Under CI the musl leg is required." >&2
+	@exit 1
+endif
+else
+test-musl: static test-native-build
+	./packaging/check-static $(STATIC_PROGRAM)
+	gcc -specs $(MUSL_SPECS) -static -o build-linux-static/realtime_range tests/terminal/realtime_range.c
+	ZERO_FINDER_PROGRAM=$(STATIC_PROGRAM) \
+	  ZERO_FINDER_PROGRAM_REALTIME="$$(build-linux-static/realtime_range)" \
+	  ./build/tests/terminal_tests --gtest_brief=1
+ifeq ($(shell command -v valgrind 2>/dev/null),)
+	@echo "Skipped the static program's run under memcheck: it needs valgrind."
+ifeq ($(CI),true)
+	@echo "Under CI the run under memcheck is required." >&2
+	@exit 1
+endif
+else
+	@echo "The static program under memcheck, which fails a run that reads what musl left unfilled:"
+	ZERO_FINDER_PROGRAM=$(STATIC_PROGRAM) ZERO_FINDER_EMULATOR=$(CURDIR)/tests/terminal/under-memcheck \
+	  ./build/tests/terminal_tests --gtest_brief=1 --gtest_filter='$(MEMCHECK_TESTS)'
+endif
+endif
+# The terminal tests run under memcheck: not the job-control tests, which run
+# out of time at its pace, nor the ending signals, whose deaths and core files
+# are then valgrind's own.
+MEMCHECK_TESTS := AtATerminal.*:WithoutATerminal.*:-AtATerminal.EndingSignalDuringTheWaitRestoresTheTerminal
+
+POSIX_SOURCES := $(wildcard src/*-posix.cc)
+test-legs: test-posix
+test-posix:
+	$(CXX) -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror \
+	  -U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L -Isrc $(POSIX_SOURCES)
+	@echo "The POSIX sources compile with POSIX.1-2008 alone: $(POSIX_SOURCES)"
 
 # The ARM Linux legs, 64-bit (aarch64) and 32-bit (armhf): each static
 # program and its unit tests cross-built, the unit tests run under qemu-user,
@@ -149,8 +200,8 @@ fuzz:
 	cmake --build --preset fuzz
 	./fuzz/run build-fuzz $(if $(FUZZ_RUNS),--runs $(FUZZ_RUNS),--seconds $(FUZZ_SECONDS))
 
-bench:
-	cmake --preset release $(GENERATOR) >/dev/null
+bench: static
+	cmake --preset release $(GENERATOR) -DZERO_FINDER_STATIC_PROGRAM=$(STATIC_PROGRAM) >/dev/null
 	cmake --build --preset release
 	cmake --build --preset release --target bench
 	@echo "The scan in the 32-bit x86 build with x87 float math (a figure to note, not a target):"
@@ -169,22 +220,27 @@ uninstall:
 # The packages are built in folders of their own, configured afresh, without
 # the tests, and with the usual umask. The release build sets its own flags:
 # CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS in the environment are left out.
+# The .deb holds the program linked to Debian's C library; the x86-64 tarball
+# holds the static one, which runs on any x86-64 Linux.
 .PHONY: package check-reproducible test-package
 PACKAGE_OPTIONS := -DZERO_FINDER_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 RELEASE_CMAKE := env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake --fresh --log-level=NOTICE
 MINGW_TOOLS := $(shell command -v $(MINGW_CXX) 2>/dev/null)
 package:
-	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-windows/*.zip \
-	  build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz
+	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-static/*.tar.gz \
+	  build-package-windows/*.zip build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz
 	$(RELEASE_CMAKE) --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
-	umask 022 && cmake --build build-package --target deb archive source-archive
+	umask 022 && cmake --build build-package --target deb source-archive
+	$(RELEASE_CMAKE) --preset linux-static -B build-package-static $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
+	umask 022 && cmake --build build-package-static --target archive
 ifneq ($(MINGW_TOOLS),)
 	$(RELEASE_CMAKE) --preset windows -B build-package-windows $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package-windows --target archive
 endif
 	$(MAKE) package-arm
 	mkdir dist
-	cp build-package/*.deb build-package/*.tar.gz $(if $(MINGW_TOOLS),build-package-windows/*.zip) dist/
+	cp build-package/*.deb build-package-static/*.tar.gz $(if $(MINGW_TOOLS),build-package-windows/*.zip) dist/
+	find build-package -maxdepth 1 -name '*-src.tar.gz' -exec cp {} dist/ ';'
 	$(if $(ARM_TOOLS),cp build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz dist/)
 	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
 ifeq ($(MINGW_TOOLS),)
@@ -220,4 +276,5 @@ test-package: package
 clean:
 	rm -rf build build-sanitize build-windows build-m32-x87 build-m32-sse2 \
 	  build-clang build-fuzz build-package build-package-windows dist \
+	  build-linux-static build-package-static \
 	  build-linux-aarch64 build-linux-armhf build-package-linux-aarch64 build-package-linux-armhf

@@ -12,6 +12,9 @@ namespace {
 
 HANDLE console_input = INVALID_HANDLE_VALUE;
 
+// The console's input mode from before the wait, put back at its end.
+DWORD saved_mode = 0;
+
 // The second part of the last two-part code, for the next wait.
 int pending_code = NO_PENDING_CODE;
 
@@ -39,6 +42,16 @@ int read_key() {
   }
 }
 
+// Installed for the wait only. A console control event during the wait
+// (Ctrl+Break, which mode 0 still delivers as a signal, or the console
+// closing) puts the saved mode back, then leaves the event to the next
+// handler, the default one, which ends the process as it would have.
+BOOL WINAPI restore_mode_on_control(DWORD event) {
+  (void)event;
+  SetConsoleMode(console_input, saved_mode);
+  return FALSE;
+}
+
 }  // namespace
 
 void open_console() {
@@ -50,10 +63,14 @@ void open_console() {
 int wait_for_key() {
   if (pending_code != NO_PENDING_CODE) return take_pending_code(&pending_code);
   if (console_input == INVALID_HANDLE_VALUE) return -1;
-  DWORD saved_mode;
   if (!GetConsoleMode(console_input, &saved_mode)) return -1;
-  if (!SetConsoleMode(console_input, 0)) return -1;
+  SetConsoleCtrlHandler(restore_mode_on_control, TRUE);
+  if (!SetConsoleMode(console_input, 0)) {
+    SetConsoleCtrlHandler(restore_mode_on_control, FALSE);
+    return -1;
+  }
   int key = read_key();
   if (!SetConsoleMode(console_input, saved_mode)) key = -1;
+  SetConsoleCtrlHandler(restore_mode_on_control, FALSE);
   return key;
 }

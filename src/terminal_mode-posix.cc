@@ -1,7 +1,8 @@
+// POSIX.1-2008 is enough: what lies outside it is guarded.
 #include <errno.h>
-#include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,6 +33,32 @@ const int ENDING_SIGNALS[] = {
 // Signals whose default action stops the process and that can be caught.
 const int STOPPING_SIGNALS[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
+// One past the highest signal number. NSIG is outside POSIX.1-2008; without
+// it, room for the 128 signals that Linux and the BSDs may number.
+#ifdef NSIG
+const int SIGNAL_LIMIT = NSIG;
+#else
+const int SIGNAL_LIMIT = 129;
+#endif
+
+// The real-time signals, where the system has them (macOS and OpenBSD do
+// not); their default action ends the process.
+int first_realtime_signal() {
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  return SIGRTMIN;
+#else
+  return SIGNAL_LIMIT;
+#endif
+}
+
+int last_realtime_signal() {
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  return SIGRTMAX < SIGNAL_LIMIT ? SIGRTMAX : SIGNAL_LIMIT - 1;
+#else
+  return 0;
+#endif
+}
+
 int terminal_fd = -1;
 
 // The mode to put back, valid while mode_to_restore is set. Changed only with
@@ -39,26 +66,36 @@ int terminal_fd = -1;
 struct termios saved_mode;
 volatile sig_atomic_t mode_to_restore = 0;
 
+// Set while the key mode in force was put on from the background, which the
+// kernel allows when the parent ignores or blocks SIGTTOU: what the process
+// changed there, it puts back there, though another group holds the terminal.
+volatile sig_atomic_t keys_set_from_background = 0;
+
 // Key mode as the terminal reported it once set: a continue that finds it
 // still in force knows that nobody changed the mode while the process was
 // stopped, and keeps the saved mode.
 struct termios applied_mode;
 
-// Set by the SIGCONT handler; the wait for input picks it up.
+// Set by the SIGCONT handler, and by a stop's once the process goes on; the
+// wait for input picks it up, and takes the terminal again.
 volatile sig_atomic_t continued = 0;
 
 // Every signal that has a handler of ours during the wait; blocked while one
 // of the handlers runs.
 sigset_t handled_signals;
 
+// The signals that stop the process or continue it: held off while the
+// terminal is taken or given back, so that a stop comes before or after.
+sigset_t stop_signals;
+
 // The signal mask of the caller, restored at the end. During the wait SIGCONT
-// is blocked except inside ppoll(), so that a continue can never slip in
+// is blocked except inside pselect(), so that a continue can never slip in
 // between the check of the flag and the wait for input.
 sigset_t caller_mask;
 sigset_t input_wait_mask;
 
-struct sigaction previous_actions[NSIG];
-bool handler_installed[NSIG];
+struct sigaction previous_actions[SIGNAL_LIMIT];
+bool handler_installed[SIGNAL_LIMIT];
 
 // The terminal may be written unless another process group is known to hold
 // it: a shell that has taken it back while this process was stopped or in the
@@ -68,9 +105,14 @@ bool terminal_in_hand() {
   return front < 0 || front == getpgrp();
 }
 
+// The saved mode may go back unless another process group holds the terminal
+// and the key mode in force was put on from the front: then the shell has
+// taken the terminal back and set its own mode, which stays.
+bool may_restore() { return keys_set_from_background || terminal_in_hand(); }
+
 // Async-signal-safe, as is everything the handlers below call.
 void put_saved_mode_back() {
-  if (mode_to_restore && terminal_in_hand()) tcsetattr(terminal_fd, TCSANOW, &saved_mode);
+  if (mode_to_restore && may_restore()) tcsetattr(terminal_fd, TCSANOW, &saved_mode);
 }
 
 // Lets the signal take its default action now: it ends or stops the process
@@ -110,6 +152,7 @@ void restore_and_end(int signal_number) {
 void restore_and_stop(int signal_number) {
   int saved_errno = errno;
   put_saved_mode_back();
+  keys_set_from_background = 0;
   take_default_action(signal_number);
   install_handler(signal_number, restore_and_stop);
   continued = 1;
@@ -130,9 +173,13 @@ void guard_signal(int signal_number, void (*handler)(int)) {
 void add_handled_signals() {
   sigemptyset(&handled_signals);
   for (int signal_number : ENDING_SIGNALS) sigaddset(&handled_signals, signal_number);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+  for (int signal_number = first_realtime_signal(); signal_number <= last_realtime_signal();
+       ++signal_number) {
     sigaddset(&handled_signals, signal_number);
   }
+  sigemptyset(&stop_signals);
+  for (int signal_number : STOPPING_SIGNALS) sigaddset(&stop_signals, signal_number);
+  sigaddset(&stop_signals, SIGCONT);
   for (int signal_number : STOPPING_SIGNALS) sigaddset(&handled_signals, signal_number);
   sigaddset(&handled_signals, SIGCONT);
 }
@@ -148,7 +195,8 @@ void install_guards() {
   continued = 0;
 
   for (int signal_number : ENDING_SIGNALS) guard_signal(signal_number, restore_and_end);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+  for (int signal_number = first_realtime_signal(); signal_number <= last_realtime_signal();
+       ++signal_number) {
     guard_signal(signal_number, restore_and_end);
   }
   for (int signal_number : STOPPING_SIGNALS) guard_signal(signal_number, restore_and_stop);
@@ -156,7 +204,7 @@ void install_guards() {
 }
 
 void remove_guards() {
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+  for (int signal_number = 1; signal_number < SIGNAL_LIMIT; ++signal_number) {
     if (handler_installed[signal_number]) {
       sigaction(signal_number, &previous_actions[signal_number], nullptr);
       handler_installed[signal_number] = false;
@@ -178,6 +226,14 @@ void set_saved_mode(const struct termios &mode) {
   sigprocmask(SIG_SETMASK, &outside, nullptr);
 }
 
+// Reads the mode in force into *mode, zeroed first: a C library may fill
+// only part of it (musl leaves the control characters past the kernel's own
+// and its speed fields as they were), and same_mode() compares all of them.
+bool read_mode(struct termios *mode) {
+  memset(mode, 0, sizeof *mode);
+  return tcgetattr(terminal_fd, mode) == 0;
+}
+
 // Non-canonical, no echo, no signal or flow-control keys, Enter read as 13,
 // one byte at a time, blocking.
 struct termios key_mode(const struct termios &mode) {
@@ -189,20 +245,58 @@ struct termios key_mode(const struct termios &mode) {
   return keys;
 }
 
+// True when a mode set from the background raises SIGTTOU and stops the
+// process; false when the parent ignores or blocks SIGTTOU, and the kernel
+// lets the set go through from there.
+bool background_set_stops() {
+  return handler_installed[SIGTTOU] && sigismember(&caller_mask, SIGTTOU) != 1;
+}
+
+// Notes key mode as put on; called with the stop signals blocked.
+void note_keys_set(const struct termios &keys, bool from_background) {
+  keys_set_from_background = from_background;
+  if (!read_mode(&applied_mode)) applied_mode = keys;
+}
+
 // Saves the mode in force and puts key mode on, once the process holds the
-// terminal. From the background, setting the mode raises SIGTTOU, which stops
-// the process until a shell hands it the terminal and continues it; the set
-// then fails with EINTR, and the mode is read again, so the one saved is the
-// one in force at the front. (Where the parent ignores SIGTTOU, the mode is
-// set from the background, and the wait goes on from there.)
+// terminal. The mode is read and saved, and key mode set at the front, with
+// the stop signals blocked, so that a stop cannot come in between and have
+// the mode from before it saved. From the background, setting the mode raises
+// SIGTTOU, which stops the process until a shell hands it the terminal and
+// continues it; the set then fails with EINTR, and the mode is read again, so
+// the one saved is the one in force at the front. Where the parent ignores
+// SIGTTOU, the mode is set from the background, and the wait goes on there.
 bool take_terminal() {
   for (;;) {
+    sigset_t outside;
+    sigprocmask(SIG_BLOCK, &stop_signals, &outside);
+    continued = 0;
     struct termios current;
-    if (tcgetattr(terminal_fd, &current) != 0) return false;
+    if (!read_mode(&current)) {
+      sigprocmask(SIG_SETMASK, &outside, nullptr);
+      return false;
+    }
     if (!(mode_to_restore && same_mode(current, applied_mode))) set_saved_mode(current);
     struct termios keys = key_mode(saved_mode);
+    bool in_front = terminal_in_hand();
+    if (in_front || !background_set_stops()) {
+      bool set = tcsetattr(terminal_fd, TCSANOW, &keys) == 0;
+      if (set) note_keys_set(keys, !in_front);
+      sigprocmask(SIG_SETMASK, &outside, nullptr);
+      return set;
+    }
+    sigprocmask(SIG_SETMASK, &outside, nullptr);
     if (tcsetattr(terminal_fd, TCSANOW, &keys) == 0) {
-      if (tcgetattr(terminal_fd, &applied_mode) != 0) applied_mode = keys;
+      // The shell handed the terminal over in between. A stop since then has
+      // put the saved mode back, and the wait takes the terminal again.
+      sigprocmask(SIG_BLOCK, &stop_signals, &outside);
+      if (continued) {
+        keys_set_from_background = 0;
+        applied_mode = keys;
+      } else {
+        note_keys_set(keys, false);
+      }
+      sigprocmask(SIG_SETMASK, &outside, nullptr);
       return true;
     }
     if (errno != EINTR) return false;
@@ -212,8 +306,10 @@ bool take_terminal() {
 }  // namespace
 
 bool key_mode_on(int fd) {
+  if (fd < 0 || fd >= FD_SETSIZE) return false;  // out of pselect()'s reach
   terminal_fd = fd;
   mode_to_restore = 0;
+  keys_set_from_background = 0;
   memset(&applied_mode, 0, sizeof applied_mode);
   install_guards();
   if (take_terminal()) return true;
@@ -224,21 +320,25 @@ bool key_mode_on(int fd) {
 
 bool terminal_input_ready(int timeout_ms) {
   struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-  struct pollfd input = {terminal_fd, POLLIN, 0};
   for (;;) {
-    if (continued) {
-      continued = 0;
-      if (!take_terminal()) return false;
-    }
-    int ready = ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &input_wait_mask);
+    if (continued && !take_terminal()) return false;
+    fd_set input;
+    FD_ZERO(&input);
+    FD_SET(terminal_fd, &input);
+    int ready = pselect(terminal_fd + 1, &input, nullptr, nullptr,
+                        timeout_ms < 0 ? nullptr : &limit, &input_wait_mask);
     if (ready > 0) return true;
     if (ready == 0 || errno != EINTR) return false;
   }
 }
 
+// With the stop signals blocked, so that a stop cannot come in between the
+// check and the set; one that is pending stops the process once the mode is back.
 bool key_mode_off() {
-  bool restored = terminal_in_hand() && tcsetattr(terminal_fd, TCSANOW, &saved_mode) == 0;
+  sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
+  bool restored = may_restore() && tcsetattr(terminal_fd, TCSANOW, &saved_mode) == 0;
   mode_to_restore = 0;
+  keys_set_from_background = 0;
   remove_guards();
   return restored;
 }

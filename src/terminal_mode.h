@@ -1,8 +1,9 @@
 // The terminal's mode around the key wait at a POSIX terminal. The mode in
 // force is saved and key mode put on. A signal that ends or stops the process
-// during the wait puts the saved mode back first, but only while the process
-// holds the terminal; a continue takes the mode in force as the one to save
-// and puts key mode on again. The signal handlers are async-signal-safe.
+// during the wait puts the saved mode back first, while the process holds the
+// terminal, or wherever it put key mode on from the background itself; a
+// continue takes the mode in force as the one to save and puts key mode on
+// again. The signal handlers are async-signal-safe.
 #ifndef ZERO_FINDER_TERMINAL_MODE_H_
 #define ZERO_FINDER_TERMINAL_MODE_H_
 
@@ -10,7 +11,8 @@
 // and, once this process holds it, saves its mode and puts key mode on: no
 // line input, no echo, no signal or flow-control keys, one byte at a time.
 // Started in the background, the process stops until a shell hands it the
-// terminal. False, with nothing left changed, when the terminal cannot be used.
+// terminal, unless its parent ignores SIGTTOU. False, with nothing left
+// changed, when the terminal cannot be used.
 bool key_mode_on(int fd);
 
 // True when the terminal has input (or an error or hang-up) for read() within
@@ -19,7 +21,8 @@ bool key_mode_on(int fd);
 bool terminal_input_ready(int timeout_ms);
 
 // Puts the saved mode back and removes the guards. False when the mode could
-// not be restored, or when another process group holds the terminal by now.
+// not be restored, or when another process group has taken the terminal back
+// from this process by now (its mode is then left to that group).
 bool key_mode_off();
 
 #endif  // ZERO_FINDER_TERMINAL_MODE_H_

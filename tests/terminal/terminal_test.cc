@@ -197,18 +197,32 @@ void remove_files_in(const std::string &directory) {
   closedir(listing);
 }
 
+// The first and last real-time signal of the program's own C library, which
+// may keep more of the low ones for itself than the tests' own does (musl's
+// SIGRTMIN is 35, glibc's 34): ZERO_FINDER_PROGRAM_REALTIME, "FIRST LAST", when
+// the program is built against another C library, else the tests' own.
+bool program_realtime_signals(int *first, int *last) {
+  *first = SIGRTMIN;
+  *last = SIGRTMAX;
+  const char *range = getenv("ZERO_FINDER_PROGRAM_REALTIME");
+  return range == nullptr || *range == '\0' || sscanf(range, "%d %d", first, last) == 2;
+}
+
 // Every signal that would end the program puts the terminal back first, then
 // ends it as that signal's default action does, core file included.
 TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
+  int realtime_first, realtime_last;
+  ASSERT_TRUE(program_realtime_signals(&realtime_first, &realtime_last));
   const struct {
     int number;
     bool dumps_core;
   } signals[] = {
-      {SIGHUP, false},    {SIGINT, false},   {SIGQUIT, true},   {SIGILL, true},   {SIGTRAP, true},
-      {SIGABRT, true},    {SIGBUS, true},    {SIGFPE, true},    {SIGUSR1, false}, {SIGSEGV, true},
-      {SIGUSR2, false},   {SIGALRM, false},  {SIGTERM, false},  {SIGXCPU, true},  {SIGXFSZ, true},
-      {SIGVTALRM, false}, {SIGPROF, false},  {SIGSYS, true},    {SIGPOLL, false}, {SIGPWR, false},
-      {SIGSTKFLT, false}, {SIGRTMIN, false}, {SIGRTMAX, false},
+      {SIGHUP, false},    {SIGINT, false},         {SIGQUIT, true},        {SIGILL, true},
+      {SIGTRAP, true},    {SIGABRT, true},         {SIGBUS, true},         {SIGFPE, true},
+      {SIGUSR1, false},   {SIGSEGV, true},         {SIGUSR2, false},       {SIGALRM, false},
+      {SIGTERM, false},   {SIGXCPU, true},         {SIGXFSZ, true},        {SIGVTALRM, false},
+      {SIGPROF, false},   {SIGSYS, true},          {SIGPOLL, false},       {SIGPWR, false},
+      {SIGSTKFLT, false}, {realtime_first, false}, {realtime_last, false},
   };
   char scratch[] = "/tmp/zero_finder_cores_XXXXXX";
   ASSERT_NE(mkdtemp(scratch), nullptr);
@@ -394,6 +408,49 @@ TEST_F(UnderAShell, StartedInTheBackgroundSavesTheModeItFindsAtTheFront) {
     EXPECT_TRUE(mode_as_before());
     ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
     ASSERT_NO_FATAL_FAILURE(bring_to_the_front_and_type_a_key());
+    end_job_shell(&shell_);
+  }
+}
+
+// Where the parent ignores SIGTTOU, the kernel lets the program set key mode
+// from the background, and it waits there. What it changed, it puts back,
+// though the shell holds the terminal: when a key ends the wait (a read that
+// fails, as SIGTTIN is ignored too), when a signal ends it, and when it stops.
+TEST_F(UnderAShell, StartedInTheBackgroundWithSigttouIgnoredPutsBackWhatItChanged) {
+  const struct {
+    const char *name;
+    std::vector<int> ignored;
+    int signal_number;  // sent during the wait, or 0 for a key
+  } endings[] = {
+      {"a key, SIGTTIN ignored too", {SIGTTOU, SIGTTIN}, 0},
+      {"SIGTERM", {SIGTTOU}, SIGTERM},
+      {"SIGTSTP, then fg", {SIGTTOU}, SIGTSTP},
+  };
+  for (const auto &ending : endings) {
+    SCOPED_TRACE(ending.name);
+    setup_.ignored_signals = ending.ignored;
+    tcflush(pair_.slave, TCIFLUSH);  // a key the last row left unread
+    start_job_at(false);
+    ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS)) << "key mode was not set";
+    read_available(pair_.master, 10);
+    if (ending.signal_number == 0) {
+      type("x");
+      EXPECT_TRUE(exited_with(job_status(), 0));
+    } else {
+      ASSERT_EQ(kill(shell_.job, ending.signal_number), 0);
+      int status = job_status();
+      if (ending.signal_number == SIGTSTP) {
+        EXPECT_TRUE(stopped_by(status, SIGTSTP)) << "wait status " << status;
+      } else {
+        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+            << "wait status " << status;
+      }
+    }
+    EXPECT_TRUE(mode_as_before());
+    if (ending.signal_number == SIGTSTP) {
+      shell_takes_the_terminal();
+      bring_to_the_front_and_type_a_key();
+    }
     end_job_shell(&shell_);
   }
 }

@@ -694,6 +694,26 @@ std::string run_debugged() {
          format("; exit %lu", exit_code);
 }
 
+// A console control event while the exe waits with input mode 0: the
+// default handling ends it, with STATUS_CONTROL_C_EXIT, and the mode is back
+// as the driver set it. Wine's GenerateConsoleCtrlEvent() raises CTRL_C_EVENT
+// alone, and only for every process on the console (the driver outlives it),
+// so that is the event sent; a real console raises Ctrl+Break this way too.
+std::string run_control_event() {
+  prepare_console();
+  PROCESS_INFORMATION process;
+  if (!start_exe(console_input, console_output, 0, &process)) return "not started";
+  std::string seen = wait_begun(process.hProcess);
+  if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+    seen += format(", not raised (error %lu)", GetLastError());
+  }
+  seen += "; " + ending(process.hProcess);
+  close_process(&process);
+  return seen;
+}
+
+void run_control() { report("control", "control event during the wait", run_control_event()); }
+
 void run_opening() { report("start", "CONIN$ opened before the line", run_debugged()); }
 
 bool chosen(int argc, char **argv, const char *group) {
@@ -728,6 +748,7 @@ int main(int argc, char **argv) {
   if (!gave_up && chosen(argc, argv, "stdout")) run_streams("stdout");
   if (!gave_up && chosen(argc, argv, "detached")) run_without_console();
   if (!gave_up && chosen(argc, argv, "start")) run_opening();
+  if (!gave_up && chosen(argc, argv, "control")) run_control();
   SetConsoleMode(console_input, default_mode);
   if (gave_up) {
     printf("gave up\n");

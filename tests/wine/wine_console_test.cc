@@ -182,4 +182,13 @@ TEST(WineConsoleInput, OpensTheConsoleBeforeWritingItsLine) {
                           "CONIN$ opened with screen, cursor at column 0 of row 0; exit 0"}});
 }
 
+// The console control handler that the wait installs puts input mode 0 back
+// to the mode from before, and leaves the event to the default handling,
+// which ends the exe. Wine raises only CTRL_C_EVENT this way, and its default
+// handling then exits with 0 (Windows gives STATUS_CONTROL_C_EXIT).
+TEST(WineConsoleInput, ControlEventDuringTheWaitPutsTheModeBackFirst) {
+  expect_cases("control", {{"control event during the wait",
+                            std::string(WAITING) + "; exit 0, mode 0x1b7, 0 left"}});
+}
+
 }  // namespace

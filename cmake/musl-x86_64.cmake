@@ -1,0 +1,11 @@
+# The program as one static x86-64 Linux executable against musl (Debian's
+# musl-tools): musl's headers in place of the system's, and linked by the C
+# driver, so that no C++ runtime library can come in.
+set(MUSL_SPECS /usr/lib/x86_64-linux-musl/musl-gcc.specs)
+set(CMAKE_C_COMPILER gcc)
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_C_FLAGS_INIT "-specs ${MUSL_SPECS}")
+set(CMAKE_CXX_FLAGS_INIT "-specs ${MUSL_SPECS}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "<CMAKE_C_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
