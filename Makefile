@@ -23,6 +23,13 @@ WINDOWS_TOOLS := $(and $(shell command -v $(MINGW_CXX) 2>/dev/null),$(shell comm
 WINDOWS_EXE := $(CURDIR)/build-windows/zero_finder.exe
 WINDOWS_PACKAGES := g++-mingw-w64-i686 wine wine32:i386 (after dpkg --add-architecture i386)
 
+# skip WHAT,NEEDS[,MORE]: says that a leg or a package was skipped for want of
+# its tools, and fails under CI, where every one is required.
+define skip
+	@echo "Skipped $(1), for want of $(2).$(if $(3), $(strip $(3)))"
+	@if [ "$(CI)" = true ]; then echo "Under CI, $(1) may not be skipped." >&2; exit 1; fi
+endef
+
 .PHONY: all run test test-legs test-native test-native-build test-windows \
   wine-prefix test-m32 test-m32-x87 test-m32-sse2 test-sanitize bench windows install uninstall clean
 
@@ -46,11 +53,7 @@ test:
 # so its tests wait for the Windows leg.
 ifeq ($(WINDOWS_TOOLS),)
 test-legs: test-native
-	@echo "Skipped the Windows leg: it needs $(WINDOWS_PACKAGES)."
-ifeq ($(CI),true)
-	@echo "Under CI the Windows leg is required." >&2
-	@exit 1
-endif
+	$(call skip,the Windows leg,$(WINDOWS_PACKAGES))
 else
 TEST_WINDOWS_EXE ?= $(WINDOWS_EXE)
 test-legs: test-native
@@ -64,11 +67,7 @@ M32_TOOLS := $(shell printf 'int main() { return 0; }\n' | c++ -m32 -x c++ -o /d
 test-legs: test-m32
 ifeq ($(M32_TOOLS),)
 test-m32:
-	@echo "Skipped the 32-bit x86 legs: they need g++-12-multilib and linux-libc-dev:i386 (or g++-multilib)."
-ifeq ($(CI),true)
-	@echo "Under CI the 32-bit x86 legs are required." >&2
-	@exit 1
-endif
+	$(call skip,the 32-bit x86 legs,g++-12-multilib and linux-libc-dev:i386 (or g++-multilib))
 else
 test-m32: test-m32-x87 test-m32-sse2
 test-m32-x87 test-m32-sse2: test-%:
@@ -78,7 +77,7 @@ test-m32-x87 test-m32-sse2: test-%:
 endif
 
 # The musl leg: the static program built against musl and checked to stand
-# alone, then the native build's terminal tests run against it, with the real-
+# alone and to be hardened, then the native build's terminal tests run against it, with the real-
 # time signals of musl, and most of them again with the program under
 # memcheck; and a compile of the POSIX sources with POSIX.1-2008 alone visible.
 MUSL_SPECS := /usr/lib/x86_64-linux-musl/musl-gcc.specs
@@ -91,24 +90,18 @@ static:
 test-legs: test-musl
 ifeq ($(wildcard $(MUSL_SPECS)),)
 test-musl:
-	@echo "Skipped the musl leg: it needs musl-tools."
-ifeq ($(CI),true)
-	@echo "Under CI the musl leg is required." >&2
-	@exit 1
-endif
+	$(call skip,the musl leg,musl-tools)
 else
 test-musl: static test-native-build
 	./packaging/check-static $(STATIC_PROGRAM)
+	./packaging/check-hardening $(STATIC_PROGRAM) static \
+	  $$(find build-linux-static/CMakeFiles -path '*/src/*.o')
 	gcc -specs $(MUSL_SPECS) -static -o build-linux-static/realtime_range tests/terminal/realtime_range.c
 	ZERO_FINDER_PROGRAM=$(STATIC_PROGRAM) \
 	  ZERO_FINDER_PROGRAM_REALTIME="$$(build-linux-static/realtime_range)" \
 	  ./build/tests/terminal_tests --gtest_brief=1
 ifeq ($(shell command -v valgrind 2>/dev/null),)
-	@echo "Skipped the static program's run under memcheck: it needs valgrind."
-ifeq ($(CI),true)
-	@echo "Under CI the run under memcheck is required." >&2
-	@exit 1
-endif
+	$(call skip,the static program's run under memcheck,valgrind)
 else
 	@echo "The static program under memcheck, which fails a run that reads what musl left unfilled:"
 	ZERO_FINDER_PROGRAM=$(STATIC_PROGRAM) ZERO_FINDER_EMULATOR=$(CURDIR)/tests/terminal/under-memcheck \
@@ -137,11 +130,7 @@ ARM_TOOLS := $(and $(shell command -v aarch64-linux-gnu-g++-12 2>/dev/null),$(sh
 test-legs: test-arm
 ifeq ($(ARM_TOOLS),)
 test-arm:
-	@echo "Skipped the ARM Linux legs: they need $(ARM_PACKAGES)."
-ifeq ($(CI),true)
-	@echo "Under CI the ARM Linux legs are required." >&2
-	@exit 1
-endif
+	$(call skip,the ARM Linux legs,$(ARM_PACKAGES))
 else
 test-arm: test-linux-aarch64 test-linux-armhf
 endif
@@ -244,22 +233,14 @@ endif
 	$(if $(ARM_TOOLS),cp build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz dist/)
 	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
 ifeq ($(MINGW_TOOLS),)
-	@echo "Skipped the Windows zip: it needs g++-mingw-w64-i686. dist/ holds no zip."
-ifeq ($(CI),true)
-	@echo "Under CI the Windows zip is required." >&2
-	@exit 1
-endif
+	$(call skip,the Windows zip,g++-mingw-w64-i686,dist/ holds no zip.)
 endif
 
 # The ARM Linux tarballs, each with its static program.
 .PHONY: package-arm
 package-arm:
 ifeq ($(ARM_TOOLS),)
-	@echo "Skipped the ARM Linux tarballs: they need $(ARM_PACKAGES)."
-ifeq ($(CI),true)
-	@echo "Under CI the ARM Linux tarballs are required." >&2
-	@exit 1
-endif
+	$(call skip,the ARM Linux tarballs,$(ARM_PACKAGES))
 else
 	$(RELEASE_CMAKE) --preset linux-aarch64 -B build-package-linux-aarch64 $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package-linux-aarch64 --target archive

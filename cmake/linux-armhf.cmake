@@ -4,19 +4,9 @@
 # defaults are that target's. Programs are linked statically against glibc, so
 # they run on any armhf Linux, and the tests run under qemu-user with no ARM
 # libraries on the host. The packages call the processor armhf, as Debian does.
-set(CMAKE_SYSTEM_NAME Linux)
+set(CROSS_PREFIX arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(ZERO_FINDER_ARCHIVE_PROCESSOR armhf)
-
-set(CROSS_PREFIX arm-linux-gnueabihf)
-set(CMAKE_C_COMPILER ${CROSS_PREFIX}-gcc-12)
-set(CMAKE_CXX_COMPILER ${CROSS_PREFIX}-g++-12)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # The tests run on the Raspberry Pi 2's processor.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -cpu cortex-a7)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${CROSS_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
