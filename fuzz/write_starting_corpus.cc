@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "key_bytes_cases.h"
 #include "key_record_bytes.h"
 #include "key_record_cases.h"
-#include "key_bytes_cases.h"
 
 namespace {
 
