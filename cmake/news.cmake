@@ -26,18 +26,35 @@ function(zero_finder_days_since_1970 out year month day)
   set(${out} ${days} PARENT_SCOPE)
 endfunction()
 
+# A list holds no semicolon, and brackets change how it splits: while the
+# text goes through lists, its own are characters 30, 28 and 29.
+macro(zero_finder_news_list_characters)
+  string(ASCII 30 semicolon)
+  string(ASCII 28 open_bracket)
+  string(ASCII 29 close_bracket)
+endmacro()
+
+function(zero_finder_news_hide_list_characters name)
+  zero_finder_news_list_characters()
+  string(REPLACE ";" "${semicolon}" text "${${name}}")
+  string(REPLACE "[" "${open_bracket}" text "${text}")
+  string(REPLACE "]" "${close_bracket}" text "${text}")
+  set(${name} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(zero_finder_news_show_list_characters name)
+  zero_finder_news_list_characters()
+  string(REPLACE "${semicolon}" ";" text "${${name}}")
+  string(REPLACE "${open_bracket}" "[" text "${text}")
+  string(REPLACE "${close_bracket}" "]" text "${text}")
+  set(${name} "${text}" PARENT_SCOPE)
+endfunction()
+
 # zero_finder_news_entries(OUT): the entries, each as
 # "VERSION|YYYY-MM-DD|text lines joined by \n".
 function(zero_finder_news_entries out)
   file(READ ${news_file} text)
-  # A list holds no semicolon, and brackets change how it splits: the text
-  # keeps its own as characters 30, 28 and 29 until the changelog is written.
-  string(ASCII 30 semicolon)
-  string(ASCII 28 open_bracket)
-  string(ASCII 29 close_bracket)
-  string(REPLACE ";" "${semicolon}" text "${text}")
-  string(REPLACE "[" "${open_bracket}" text "${text}")
-  string(REPLACE "]" "${close_bracket}" text "${text}")
+  zero_finder_news_hide_list_characters(text)
   string(REPLACE "\n" ";" lines "${text}")
   set(entries "")
   set(entry "")
@@ -102,11 +119,6 @@ function(zero_finder_debian_changelog out package maintainer)
     string(APPEND changelog "${package} (${version}) unstable; urgency=medium\n\n  ${body}\n\n"
            " -- ${maintainer}  ${weekday_name}, ${day_text} ${month_name} ${year} 00:00:00 +0000\n")
   endforeach()
-  string(ASCII 30 semicolon)
-  string(ASCII 28 open_bracket)
-  string(ASCII 29 close_bracket)
-  string(REPLACE "${semicolon}" ";" changelog "${changelog}")
-  string(REPLACE "${open_bracket}" "[" changelog "${changelog}")
-  string(REPLACE "${close_bracket}" "]" changelog "${changelog}")
+  zero_finder_news_show_list_characters(changelog)
   set(${out} "${changelog}" PARENT_SCOPE)
 endfunction()
