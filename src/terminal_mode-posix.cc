@@ -189,9 +189,11 @@ void install_guards() {
   sigset_t continue_only;
   sigemptyset(&continue_only);
   sigaddset(&continue_only, SIGCONT);
-  sigprocmask(SIG_BLOCK, &continue_only, &caller_mask);
-  input_wait_mask = caller_mask;
-  sigdelset(&input_wait_mask, SIGCONT);
+  // The wait's mask is the caller's without SIGCONT: the mask in force once
+  // SIGCONT is unblocked, read back as SIGCONT is blocked again. (SIGCONT
+  // still has the action it came with meanwhile, which a continue ignores.)
+  sigprocmask(SIG_UNBLOCK, &continue_only, &caller_mask);
+  sigprocmask(SIG_BLOCK, &continue_only, &input_wait_mask);
   continued = 0;
 
   for (int signal_number : ENDING_SIGNALS) guard_signal(signal_number, restore_and_end);
