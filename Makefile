@@ -194,6 +194,7 @@ fuzz:
 # where musl-tools are here; then the scan in the 32-bit x86 build, where its
 # tools are here. What it cannot build, it names as skipped.
 BENCH_STATIC_PROGRAM := $(if $(wildcard $(MUSL_SPECS)),$(STATIC_PROGRAM))
+BENCH_M32 := $(and $(M32_TOOLS),$(wildcard /usr/lib/i386-linux-gnu/cmake/benchmark/benchmarkConfig.cmake))
 bench: $(if $(BENCH_STATIC_PROGRAM),static)
 	cmake --preset release $(GENERATOR) --no-warn-unused-cli -DZERO_FINDER_BENCH=ON -DZERO_FINDER_STATIC_PROGRAM=$(BENCH_STATIC_PROGRAM) >/dev/null
 	cmake --build --preset release
@@ -201,8 +202,8 @@ bench: $(if $(BENCH_STATIC_PROGRAM),static)
 ifeq ($(BENCH_STATIC_PROGRAM),)
 	@echo "Skipped the static program's instruction count, for want of musl-tools."
 endif
-ifeq ($(M32_TOOLS),)
-	@echo "Skipped the scan in the 32-bit x86 build, for want of g++-12-multilib and linux-libc-dev:i386 (or g++-multilib)."
+ifeq ($(BENCH_M32),)
+	@echo "Skipped the scan in the 32-bit x86 build, for want of g++-12-multilib, linux-libc-dev:i386 and libbenchmark-dev:i386."
 else
 	@echo "The scan in the 32-bit x86 build with x87 float math (a figure to note, not a target):"
 	cmake --preset m32-x87 $(GENERATOR) --no-warn-unused-cli -DZERO_FINDER_BENCH=ON >/dev/null
