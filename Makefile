@@ -189,14 +189,27 @@ fuzz:
 	cmake --build --preset fuzz
 	./fuzz/run build-fuzz $(if $(FUZZ_RUNS),--runs $(FUZZ_RUNS),--seconds $(FUZZ_SECONDS))
 
-bench: static
-	cmake --preset release $(GENERATOR) -DZERO_FINDER_STATIC_PROGRAM=$(STATIC_PROGRAM) >/dev/null
+# make bench: the scan's time per sample (Google Benchmark), and each whole
+# run's instructions against plain C (valgrind), the static program's too
+# where musl-tools are here; then the scan in the 32-bit x86 build, where its
+# tools are here. What it cannot build, it names as skipped.
+BENCH_STATIC_PROGRAM := $(if $(wildcard $(MUSL_SPECS)),$(STATIC_PROGRAM))
+BENCH_M32 := $(and $(M32_TOOLS),$(wildcard /usr/lib/i386-linux-gnu/cmake/benchmark/benchmarkConfig.cmake))
+bench: $(if $(BENCH_STATIC_PROGRAM),static)
+	cmake --preset release $(GENERATOR) --no-warn-unused-cli -DZERO_FINDER_BENCH=ON -DZERO_FINDER_STATIC_PROGRAM=$(BENCH_STATIC_PROGRAM) >/dev/null
 	cmake --build --preset release
 	cmake --build --preset release --target bench
+ifeq ($(BENCH_STATIC_PROGRAM),)
+	@echo "Skipped the static program's instruction count, for want of musl-tools."
+endif
+ifeq ($(BENCH_M32),)
+	@echo "Skipped the scan in the 32-bit x86 build, for want of g++-12-multilib, linux-libc-dev:i386 and libbenchmark-dev:i386."
+else
 	@echo "The scan in the 32-bit x86 build with x87 float math (a figure to note, not a target):"
-	cmake --preset m32-x87 $(GENERATOR) >/dev/null
+	cmake --preset m32-x87 $(GENERATOR) --no-warn-unused-cli -DZERO_FINDER_BENCH=ON >/dev/null
 	cmake --build --preset m32-x87 --target scan_bench
 	./build-m32-x87/bench/scan_bench --benchmark_counters_tabular=true
+endif
 
 # Installed stripped, as in the packages; CMake's install manifest
 # (build/install_manifest.txt) is what make uninstall removes.

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "signal_range.h"
 #include "terminal_mode.h"
 
 namespace {
@@ -33,29 +34,22 @@ const int ENDING_SIGNALS[] = {
 // Signals whose default action stops the process and that can be caught.
 const int STOPPING_SIGNALS[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-// One past the highest signal number. NSIG is outside POSIX.1-2008; without
-// it, room for the 128 signals that Linux and the BSDs may number.
+// The real-time signals (where the system has them: macOS and OpenBSD do
+// not), whose default action ends the process, and the bound of the signal
+// numbers; worked out as the guards go in (SIGRTMIN and SIGRTMAX may be
+// calls). NSIG is outside POSIX.1-2008.
+signal_numbers guarded;
+
+signal_numbers system_signal_numbers() {
 #ifdef NSIG
-const int SIGNAL_LIMIT = NSIG;
+  const int nsig = NSIG;
 #else
-const int SIGNAL_LIMIT = 129;
+  const int nsig = 0;
 #endif
-
-// The real-time signals, where the system has them (macOS and OpenBSD do
-// not); their default action ends the process.
-int first_realtime_signal() {
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
-  return SIGRTMIN;
+  return guarded_signal_numbers(nsig, SIGRTMIN, SIGRTMAX);
 #else
-  return SIGNAL_LIMIT;
-#endif
-}
-
-int last_realtime_signal() {
-#if defined(SIGRTMIN) && defined(SIGRTMAX)
-  return SIGRTMAX < SIGNAL_LIMIT ? SIGRTMAX : SIGNAL_LIMIT - 1;
-#else
-  return 0;
+  return guarded_signal_numbers(nsig, 0, 0);
 #endif
 }
 
@@ -164,6 +158,7 @@ void note_continue(int) { continued = 1; }
 // A signal that the parent left ignored stays ignored. SIGCONT continues the
 // process whatever its action, so a handler of ours only notes that.
 void guard_signal(int signal_number, void (*handler)(int)) {
+  if (signal_number < 1 || signal_number >= guarded.end) return;
   handler_installed[signal_number] = false;
   if (sigaction(signal_number, nullptr, &previous_actions[signal_number]) != 0) return;
   if (previous_actions[signal_number].sa_handler == SIG_IGN && signal_number != SIGCONT) return;
@@ -173,7 +168,7 @@ void guard_signal(int signal_number, void (*handler)(int)) {
 void add_handled_signals() {
   sigemptyset(&handled_signals);
   for (int signal_number : ENDING_SIGNALS) sigaddset(&handled_signals, signal_number);
-  for (int signal_number = first_realtime_signal(); signal_number <= last_realtime_signal();
+  for (int signal_number = guarded.first_realtime; signal_number <= guarded.last_realtime;
        ++signal_number) {
     sigaddset(&handled_signals, signal_number);
   }
@@ -185,17 +180,20 @@ void add_handled_signals() {
 }
 
 void install_guards() {
+  guarded = system_signal_numbers();
   add_handled_signals();
   sigset_t continue_only;
   sigemptyset(&continue_only);
   sigaddset(&continue_only, SIGCONT);
-  sigprocmask(SIG_BLOCK, &continue_only, &caller_mask);
-  input_wait_mask = caller_mask;
-  sigdelset(&input_wait_mask, SIGCONT);
+  // The wait's mask is the caller's without SIGCONT: the mask in force once
+  // SIGCONT is unblocked, read back as SIGCONT is blocked again. (SIGCONT
+  // still has the action it came with meanwhile, which a continue ignores.)
+  sigprocmask(SIG_UNBLOCK, &continue_only, &caller_mask);
+  sigprocmask(SIG_BLOCK, &continue_only, &input_wait_mask);
   continued = 0;
 
   for (int signal_number : ENDING_SIGNALS) guard_signal(signal_number, restore_and_end);
-  for (int signal_number = first_realtime_signal(); signal_number <= last_realtime_signal();
+  for (int signal_number = guarded.first_realtime; signal_number <= guarded.last_realtime;
        ++signal_number) {
     guard_signal(signal_number, restore_and_end);
   }
@@ -204,7 +202,7 @@ void install_guards() {
 }
 
 void remove_guards() {
-  for (int signal_number = 1; signal_number < SIGNAL_LIMIT; ++signal_number) {
+  for (int signal_number = 1; signal_number < guarded.end; ++signal_number) {
     if (handler_installed[signal_number]) {
       sigaction(signal_number, &previous_actions[signal_number], nullptr);
       handler_installed[signal_number] = false;
