@@ -93,7 +93,7 @@ test-musl:
 	$(call skip,the musl leg,musl-tools)
 else
 test-musl: static test-native-build
-	./packaging/check-static $(STATIC_PROGRAM)
+	./packaging/check-static $(STATIC_PROGRAM) x86-64
 	./packaging/check-hardening $(STATIC_PROGRAM) static \
 	  $$(find build-linux-static/CMakeFiles -path '*/src/*.o')
 	gcc -specs $(MUSL_SPECS) -static -o build-linux-static/realtime_range tests/terminal/realtime_range.c
