@@ -156,7 +156,7 @@ test-native: test-native-build
 	ctest --preset release
 
 test-native-build:
-	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_REQUIRE_TESTS=ON -DZERO_FINDER_WINDOWS_EXE=$(TEST_WINDOWS_EXE)
+	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_REQUIRE_TESTS=ON -DZERO_FINDER_LINT=ON -DZERO_FINDER_WINDOWS_EXE=$(TEST_WINDOWS_EXE)
 	cmake --build --preset release
 
 windows:
@@ -190,11 +190,11 @@ fuzz:
 	./fuzz/run build-fuzz $(if $(FUZZ_RUNS),--runs $(FUZZ_RUNS),--seconds $(FUZZ_SECONDS))
 
 bench: static
-	cmake --preset release $(GENERATOR) -DZERO_FINDER_STATIC_PROGRAM=$(STATIC_PROGRAM) >/dev/null
+	cmake --preset release $(GENERATOR) -DZERO_FINDER_BENCH=ON -DZERO_FINDER_STATIC_PROGRAM=$(STATIC_PROGRAM) >/dev/null
 	cmake --build --preset release
 	cmake --build --preset release --target bench
 	@echo "The scan in the 32-bit x86 build with x87 float math (a figure to note, not a target):"
-	cmake --preset m32-x87 $(GENERATOR) >/dev/null
+	cmake --preset m32-x87 $(GENERATOR) -DZERO_FINDER_BENCH=ON >/dev/null
 	cmake --build --preset m32-x87 --target scan_bench
 	./build-m32-x87/bench/scan_bench --benchmark_counters_tabular=true
 
@@ -212,11 +212,11 @@ uninstall:
 # The .deb holds the program linked to Debian's C library; the x86-64 tarball
 # holds the static one, which runs on any x86-64 Linux.
 .PHONY: package check-reproducible test-package
-PACKAGE_OPTIONS := -DZERO_FINDER_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
-RELEASE_CMAKE := env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake --fresh --log-level=NOTICE
+PACKAGE_OPTIONS := -DBUILD_TESTING=OFF -DZERO_FINDER_REPRODUCIBLE=ON
+RELEASE_CMAKE := env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake --log-level=NOTICE
 MINGW_TOOLS := $(shell command -v $(MINGW_CXX) 2>/dev/null)
 package:
-	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-static/*.tar.gz \
+	rm -rf dist build-package*/CMakeCache.txt build-package*/CMakeFiles build-package/*.deb build-package/*.tar.gz build-package-static/*.tar.gz \
 	  build-package-windows/*.zip build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz
 	$(RELEASE_CMAKE) --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package --target deb source-archive
