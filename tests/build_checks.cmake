@@ -14,7 +14,10 @@ if(ZERO_FINDER_LINT)
   # Every shell script of the project parses under bash and is clean for
   # shellcheck.
   add_test(NAME shell_scripts COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-scripts ${PROJECT_SOURCE_DIR})
-  set_tests_properties(man_page_lint shell_scripts PROPERTIES LABELS lint SKIP_RETURN_CODE 77)
+  # and only those: a packager's scripts in the tree are none of its business.
+  add_test(NAME shell_scripts_scope
+           COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-scripts-scope ${PROJECT_BINARY_DIR}/shell-scripts-scope)
+  set_tests_properties(man_page_lint shell_scripts shell_scripts_scope PROPERTIES LABELS lint SKIP_RETURN_CODE 77)
 endif()
 
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
