@@ -1,7 +1,7 @@
 # The checks of the build itself and of what it installs, beside the tests of
 # the program: the manual page and the shell scripts (ZERO_FINDER_LINT, label
-# lint), the optimised program's hardening (label hardening), and a packager's
-# plain CMake build (label packaging). Included at the end of
+# lint), the optimised program's hardening (label hardening), and the release
+# notes and a packager's plain CMake build (label packaging). Included at the end of
 # tests/CMakeLists.txt.
 
 if(WIN32)
@@ -27,6 +27,14 @@ if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
                    $<TARGET_OBJECTS:zero_finder> $<TARGET_OBJECTS:zero_scan> $<TARGET_OBJECTS:key_decode>)
   set_tests_properties(program_hardening PROPERTIES LABELS hardening)
 endif()
+
+# The release notes as the packages take them: NEWS cut into entries as
+# written, the release's date, and the Debian changelog.
+add_test(NAME release_notes
+         COMMAND ${CMAKE_COMMAND} -DWORK=${PROJECT_BINARY_DIR}/release-notes
+                 -DNEWS_MODULE=${PROJECT_SOURCE_DIR}/cmake/news.cmake
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/release_notes_test.cmake)
+set_tests_properties(release_notes PROPERTIES LABELS packaging)
 
 # A packager's build: plain cmake commands in folders of their own, with this
 # build's compilers and generator. Not from a build with flags of its own
