@@ -40,7 +40,7 @@ set_tests_properties(release_notes PROPERTIES LABELS packaging)
 # build's compilers and generator. Not from a build with flags of its own
 # (-m32, the sanitizers), which the packager's build would not have.
 if(NOT CMAKE_CROSSCOMPILING AND NOT APPLE AND "${CMAKE_CXX_FLAGS}" STREQUAL "")
-  foreach(case caller-flags without-googletest debug-paths)
+  foreach(case caller-flags without-googletest debug-paths install-layout)
     add_test(NAME plain_build_${case}
              COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-plain-build ${case}
                      ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/plain-build/${case})
