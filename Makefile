@@ -93,7 +93,7 @@ test-musl:
 	$(call skip,the musl leg,musl-tools)
 else
 test-musl: static test-native-build
-	./packaging/check-static $(STATIC_PROGRAM)
+	./packaging/check-static $(STATIC_PROGRAM) x86-64
 	./packaging/check-hardening $(STATIC_PROGRAM) static \
 	  $$(find build-linux-static/CMakeFiles -path '*/src/*.o')
 	gcc -specs $(MUSL_SPECS) -static -o build-linux-static/realtime_range tests/terminal/realtime_range.c
@@ -156,7 +156,7 @@ test-native: test-native-build
 	ctest --preset release
 
 test-native-build:
-	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_REQUIRE_TESTS=ON -DZERO_FINDER_WINDOWS_EXE=$(TEST_WINDOWS_EXE)
+	cmake --preset release $(GENERATOR) $(WERROR) -DZERO_FINDER_REQUIRE_TESTS=ON -DZERO_FINDER_LINT=ON -DZERO_FINDER_WINDOWS_EXE=$(TEST_WINDOWS_EXE)
 	cmake --build --preset release
 
 windows:
@@ -196,7 +196,7 @@ fuzz:
 BENCH_STATIC_PROGRAM := $(if $(wildcard $(MUSL_SPECS)),$(STATIC_PROGRAM))
 BENCH_M32 := $(and $(M32_TOOLS),$(wildcard /usr/lib/i386-linux-gnu/cmake/benchmark/benchmarkConfig.cmake))
 bench: $(if $(BENCH_STATIC_PROGRAM),static)
-	cmake --preset release $(GENERATOR) --no-warn-unused-cli -DZERO_FINDER_BENCH=ON -DZERO_FINDER_STATIC_PROGRAM=$(BENCH_STATIC_PROGRAM) >/dev/null
+	cmake --preset release $(GENERATOR) -DZERO_FINDER_BENCH=ON -DZERO_FINDER_STATIC_PROGRAM=$(BENCH_STATIC_PROGRAM) >/dev/null
 	cmake --build --preset release
 	cmake --build --preset release --target bench
 ifeq ($(BENCH_STATIC_PROGRAM),)
@@ -206,7 +206,7 @@ ifeq ($(BENCH_M32),)
 	@echo "Skipped the scan in the 32-bit x86 build, for want of g++-12-multilib, linux-libc-dev:i386 and libbenchmark-dev:i386."
 else
 	@echo "The scan in the 32-bit x86 build with x87 float math (a figure to note, not a target):"
-	cmake --preset m32-x87 $(GENERATOR) --no-warn-unused-cli -DZERO_FINDER_BENCH=ON >/dev/null
+	cmake --preset m32-x87 $(GENERATOR) -DZERO_FINDER_BENCH=ON >/dev/null
 	cmake --build --preset m32-x87 --target scan_bench
 	./build-m32-x87/bench/scan_bench --benchmark_counters_tabular=true
 endif
@@ -225,11 +225,11 @@ uninstall:
 # The .deb holds the program linked to Debian's C library; the x86-64 tarball
 # holds the static one, which runs on any x86-64 Linux.
 .PHONY: package check-reproducible test-package
-PACKAGE_OPTIONS := -DZERO_FINDER_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
-RELEASE_CMAKE := env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake --fresh --log-level=NOTICE
+PACKAGE_OPTIONS := -DBUILD_TESTING=OFF -DZERO_FINDER_REPRODUCIBLE=ON
+RELEASE_CMAKE := env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS cmake --log-level=NOTICE
 MINGW_TOOLS := $(shell command -v $(MINGW_CXX) 2>/dev/null)
 package:
-	rm -rf dist build-package/*.deb build-package/*.tar.gz build-package-static/*.tar.gz \
+	rm -rf dist build-package*/CMakeCache.txt build-package*/CMakeFiles build-package/*.deb build-package/*.tar.gz build-package-static/*.tar.gz \
 	  build-package-windows/*.zip build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz
 	$(RELEASE_CMAKE) --preset release -B build-package $(GENERATOR) $(WERROR) $(PACKAGE_OPTIONS)
 	umask 022 && cmake --build build-package --target deb source-archive

@@ -1,0 +1,51 @@
+# The checks of the build itself and of what it installs, beside the tests of
+# the program: the manual page and the shell scripts (ZERO_FINDER_LINT, label
+# lint), the optimised program's hardening (label hardening), and the release
+# notes and a packager's plain CMake build (label packaging). Included at the end of
+# tests/CMakeLists.txt.
+
+if(WIN32)
+  return()
+endif()
+
+if(ZERO_FINDER_LINT)
+  add_test(NAME man_page_lint
+           COMMAND ${PROJECT_SOURCE_DIR}/packaging/lint-man-page ${PROJECT_BINARY_DIR}/zero_finder.1)
+  # Every shell script of the project parses under bash and is clean for
+  # shellcheck.
+  add_test(NAME shell_scripts COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-scripts ${PROJECT_SOURCE_DIR})
+  # and only those: a packager's scripts in the tree are none of its business.
+  add_test(NAME shell_scripts_scope
+           COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-scripts-scope ${PROJECT_BINARY_DIR}/shell-scripts-scope)
+  set_tests_properties(man_page_lint shell_scripts shell_scripts_scope PROPERTIES LABELS lint SKIP_RETURN_CODE 77)
+endif()
+
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+  add_test(NAME program_hardening
+           COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-hardening
+                   $<TARGET_FILE:zero_finder> ${ZERO_FINDER_LINKAGE}
+                   $<TARGET_OBJECTS:zero_finder> $<TARGET_OBJECTS:zero_scan> $<TARGET_OBJECTS:key_decode>)
+  set_tests_properties(program_hardening PROPERTIES LABELS hardening)
+endif()
+
+# The release notes as the packages take them: NEWS cut into entries as
+# written, the release's date, and the Debian changelog.
+add_test(NAME release_notes
+         COMMAND ${CMAKE_COMMAND} -DWORK=${PROJECT_BINARY_DIR}/release-notes
+                 -DNEWS_MODULE=${PROJECT_SOURCE_DIR}/cmake/news.cmake
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/release_notes_test.cmake)
+set_tests_properties(release_notes PROPERTIES LABELS packaging)
+
+# A packager's build: plain cmake commands in folders of their own, with this
+# build's compilers and generator. Not from a build with flags of its own
+# (-m32, the sanitizers), which the packager's build would not have.
+if(NOT CMAKE_CROSSCOMPILING AND NOT APPLE AND "${CMAKE_CXX_FLAGS}" STREQUAL "")
+  foreach(case caller-flags without-googletest debug-paths install-layout)
+    add_test(NAME plain_build_${case}
+             COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-plain-build ${case}
+                     ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/plain-build/${case})
+    set_tests_properties(plain_build_${case} PROPERTIES
+      LABELS packaging
+      ENVIRONMENT "CMAKE=${CMAKE_COMMAND};CMAKE_GENERATOR=${CMAKE_GENERATOR};CC=${CMAKE_C_COMPILER};CXX=${CMAKE_CXX_COMPILER}")
+  endforeach()
+endif()
