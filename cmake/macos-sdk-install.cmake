@@ -29,7 +29,7 @@ file(MAKE_DIRECTORY "${work}")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env "npm_config_cache=${work}/npm-cache" npm_config_update_notifier=false
           npm pack --ignore-scripts --silent --pack-destination "${work}" "${package}"
-  RESULT_VARIABLE npm_result)
+  OUTPUT_QUIET RESULT_VARIABLE npm_result)
 if(NOT npm_result EQUAL 0 OR NOT EXISTS "${work}/${tarball}")
   file(REMOVE_RECURSE "${work}")
   message(FATAL_ERROR "npm could not fetch ${package} (${npm_result}).")
