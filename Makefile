@@ -177,7 +177,7 @@ $(MACOS_SDK_STAMP): cmake/macos-sdk-install.cmake
 test-legs: test-macos
 ifeq ($(MACOS_TOOLS),)
 test-macos:
-	$(call skip,the macOS leg,$(MACOS_PACKAGES),It also installs npm's $(MACOS_NPM_MODULE).)
+	$(call skip,the macOS leg,$(MACOS_PACKAGES),It also fetches npm's $(MACOS_NPM_MODULE).)
 else
 TEST_MACOS_PROGRAMS := x86_64=$(CURDIR)/build-macos-x86_64/zero_finder;arm64=$(CURDIR)/build-macos-arm64/zero_finder
 macos-if-sdk:
