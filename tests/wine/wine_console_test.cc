@@ -120,7 +120,7 @@ void expect_group_passes(const std::string &group) {
   EXPECT_EQ(not_ok, 0) << "cases of group " << group << " failed:\n" << failures;
   ASSERT_GE(passed, 0) << "the driver stopped before its count; it printed:\n" << text;
   EXPECT_EQ(passed, ok) << "the count of passed cases differs from the ok lines";
-  EXPECT_GT(passed, 0) << "no case was run";
+  EXPECT_GT(passed + failed, 0) << "no case was run";
   EXPECT_EQ(failed, not_ok) << "the count of failed cases differs from the not ok lines";
   EXPECT_EQ(other, "") << "the driver printed something else";
   EXPECT_TRUE(exited_with(status, not_ok == 0 ? 0 : 1)) << "the driver's wait status: " << status;
