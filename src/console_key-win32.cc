@@ -45,7 +45,8 @@ int read_key() {
 // Installed for the wait only. A console control event during the wait
 // (Ctrl+Break, which mode 0 still delivers as a signal, or the console
 // closing) puts the saved mode back, then leaves the event to the next
-// handler, the default one, which ends the process as it would have.
+// handler, the default one, which ends the process as it would have:
+// Windows' with STATUS_CONTROL_C_EXIT, Wine's with status 0.
 BOOL WINAPI restore_mode_on_control(DWORD event) {
   (void)event;
   SetConsoleMode(console_input, saved_mode);
@@ -54,6 +55,10 @@ BOOL WINAPI restore_mode_on_control(DWORD event) {
 
 }  // namespace
 
+// Opened as the program starts and held to its end, so that the wait has
+// only the mode to set. The order loses no key either way: the console keeps
+// its input records whether or not CONIN$ is open, and the wait reads those
+// typed before it, even before the program started.
 void open_console() {
   console_input =
       CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

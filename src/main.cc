@@ -10,7 +10,7 @@ int run_program(int argument_count, char **arguments, char **environment) {
   (void)argument_count;
   (void)arguments;
   (void)environment;
-  open_console();
+  open_console();  // first, so the wait has only its mode to set; no key is lost by the order
   setup_standard_output();
   scan_for_zeros();
   wait_for_key();

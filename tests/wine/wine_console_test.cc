@@ -1,16 +1,16 @@
 // The Windows exe under Wine, fed through its console's input buffer. The
 // driver, a second Windows program on the same console, starts the exe, writes
-// input records as a keyboard and mouse would, watches the console's input
-// mode and the records left, and prints what it saw, one line per case:
-//   GROUP NAME: SEEN
-// Each test runs the driver at a pseudo-terminal of its own for one group.
+// input records as a keyboard and mouse would, and judges each case of its
+// own table against what the case expects (tests/wine/console_driver.cc). It
+// prints "ok NAME" or "not ok NAME: expected X, got Y" for each case and a
+// closing "N passed, N failed". Each test runs the driver at a
+// pseudo-terminal of its own for one group of cases.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "child_process.h"
 #include "pseudo_terminal.h"
@@ -18,15 +18,6 @@
 namespace {
 
 const int PATIENCE_MS = 180000;  // a whole group, a cold Wine start included
-
-// The driver sets its console to input mode 0x1b7 (unlike Wine's default)
-// before each case, so a mode put back shows as 0x1b7.
-const char WAITING[] = "mode 0x0";
-const char ENDED[] = "exit 0, mode 0x1b7, 1 left";
-// A skipped record leaves nothing unread and the exe waiting in mode 0; the
-// driver then ends the wait with x.
-const char SKIPPED[] = "mode 0x0; 0 left, waiting, mode 0x0; then x: exit 0, mode 0x1b7, 1 left";
-const char REPORT[] = "\"E' stato rilevato uno zero in: -0.599866 \\r\\n\"";
 
 std::string windows_path(const std::string &path) {
   std::string windows = "Z:" + path;
@@ -36,17 +27,29 @@ std::string windows_path(const std::string &path) {
   return windows;
 }
 
-struct driver_run {
-  bool done = false;     // the driver went through the whole group
-  bool gave_up = false;  // a patience of the driver's ran out, and it stopped there
-  int status = -1;
-  std::vector<std::pair<std::string, std::string>> cases;  // name, what it saw
-  std::string other;                                       // lines that are neither
-};
+// Reads the closing count "N passed, N failed" from a line; false when the
+// line is another.
+bool count_line(const std::string &line, int *passed, int *failed) {
+  char rest = 0;
+  return sscanf(line.c_str(), "%d passed, %d failed%c", passed, failed, &rest) == 2;
+}
 
-// Runs the driver for one group. Its console is a pseudo-terminal whose
-// screen output is read and dropped, so that it never fills up.
-void run_driver(const std::string &group, driver_run *run) {
+// True once the text ends with the closing count: the driver is done, though
+// Wine's server, which shares its output, may keep the pipe open a while.
+bool counted(const std::string &text) {
+  if (text.empty() || text.back() != '\n') return false;
+  size_t start = text.rfind('\n', text.size() - 2);
+  start = start == std::string::npos ? 0 : start + 1;
+  std::string line = text.substr(start, text.size() - 1 - start);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  int passed, failed;
+  return count_line(line, &passed, &failed);
+}
+
+// Runs the driver for one group and returns what it printed; its wait status
+// in *status. Its console is a pseudo-terminal whose screen output is read and
+// dropped, so that it never fills up.
+void run_driver(const std::string &group, std::string *text, int *status) {
   terminal_pair terminal = open_terminal();
   ASSERT_GE(terminal.master, 0);
   int report[2];
@@ -64,8 +67,6 @@ void run_driver(const std::string &group, driver_run *run) {
     close_terminal(&terminal);
     FAIL() << "the driver could not be started";
   }
-
-  std::string text;
   bool open = true;
   int screen = terminal.master;
   while (open) {
@@ -78,13 +79,26 @@ void run_driver(const std::string &group, driver_run *run) {
     if (ready[0].revents & (POLLIN | POLLHUP)) {
       ssize_t got = read(report[0], chunk, sizeof chunk);
       if (got <= 0) open = false;
-      if (got > 0) text.append(chunk, got);
+      if (got > 0) text->append(chunk, got);
+      if (counted(*text)) open = false;
     }
   }
-  run->status = wait_child(pid, PATIENCE_MS);
+  *status = wait_child(pid, PATIENCE_MS);
   close(report[0]);
   close_terminal(&terminal);
+}
 
+// Runs one group: every case passed, and the closing count matches the lines.
+void expect_group_passes(const std::string &group) {
+  std::string text;
+  int status = -1;
+  ASSERT_NO_FATAL_FAILURE(run_driver(group, &text, &status));
+  int ok = 0;
+  int not_ok = 0;
+  std::string failures;  // the "not ok" lines
+  std::string other;     // lines that are neither a case nor the count
+  int passed = -1;
+  int failed = -1;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -92,103 +106,42 @@ void run_driver(const std::string &group, driver_run *run) {
     std::string line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string prefix = group + " ";
-    size_t colon = line.find(": ");
-    if (line == "done") {
-      run->done = true;
-    } else if (line == "gave up") {
-      run->gave_up = true;
-    } else if (line.compare(0, prefix.size(), prefix) == 0 && colon != std::string::npos) {
-      run->cases.emplace_back(line.substr(prefix.size(), colon - prefix.size()),
-                              line.substr(colon + 2));
+    if (line.compare(0, 3, "ok ") == 0) {
+      ++ok;
+    } else if (line.compare(0, 7, "not ok ") == 0) {
+      ++not_ok;
+      failures += line + "\n";
+    } else if (passed < 0 && count_line(line, &passed, &failed)) {
+      // the closing count
     } else {
-      run->other += line + "\n";
+      other += line + "\n";
     }
   }
+  EXPECT_EQ(not_ok, 0) << "cases of group " << group << " failed:\n" << failures;
+  ASSERT_GE(passed, 0) << "the driver stopped before its count; it printed:\n" << text;
+  EXPECT_EQ(passed, ok) << "the count of passed cases differs from the ok lines";
+  EXPECT_GT(passed + failed, 0) << "no case was run";
+  EXPECT_EQ(failed, not_ok) << "the count of failed cases differs from the not ok lines";
+  EXPECT_EQ(other, "") << "the driver printed something else";
+  EXPECT_TRUE(exited_with(status, not_ok == 0 ? 0 : 1)) << "the driver's wait status: " << status;
 }
 
-void expect_complete(const driver_run &run) {
-  EXPECT_FALSE(run.gave_up) << "the exe did not answer in time; the driver stopped there";
-  EXPECT_TRUE(exited_with(run.status, 0));
-  EXPECT_TRUE(run.done) << "the driver stopped early";
-  EXPECT_EQ(run.other, "") << "the driver printed something else";
-  EXPECT_FALSE(run.cases.empty());
-}
+TEST(WineConsoleInput, SkippedRecordsLeaveItWaiting) { expect_group_passes("waits"); }
 
-// Every case of the group saw the same.
-void expect_each(const std::string &group, const std::string &expected) {
-  driver_run run;
-  ASSERT_NO_FATAL_FAILURE(run_driver(group, &run));
-  expect_complete(run);
-  for (const auto &c : run.cases) EXPECT_EQ(c.second, expected) << c.first;
-}
+TEST(WineConsoleInput, KeysEndItAndLeaveTheirRelease) { expect_group_passes("ends"); }
 
-// Each named case saw what it should, and nothing else was run.
-void expect_cases(const std::string &group,
-                  const std::vector<std::pair<std::string, std::string>> &expected) {
-  driver_run run;
-  ASSERT_NO_FATAL_FAILURE(run_driver(group, &run));
-  expect_complete(run);
-  EXPECT_EQ(run.cases, expected);
-}
+TEST(WineConsoleInput, KeysTypedAheadEndItAtOnce) { expect_group_passes("typeahead"); }
 
-TEST(WineConsoleInput, SkippedRecordsLeaveItWaiting) {
-  // Modifiers and lock keys alone, the system and menu keys, releases, mouse,
-  // focus, menu and window-size records, and keys with no code in their
-  // modifier state: each is read and the wait goes on.
-  expect_each("skipped", SKIPPED);
-}
-
-TEST(WineConsoleInput, KeysEndItAndLeaveTheirRelease) {
-  // Characters, Ctrl+C as character 3, and extended keys: the press ends the
-  // wait, the mode is put back, and the release is still unread, so records
-  // are read one at a time.
-  expect_each("ends", std::string(WAITING) + "; " + ENDED);
-}
-
-TEST(WineConsoleInput, KeysTypedAheadEndItAtOnce) {
-  expect_cases("typeahead", {{"letter", ENDED}, {"Shift, then F1", ENDED}});
-}
-
-TEST(WineConsoleInput, RedirectedInputIsNeitherReadNorWaitedOn) {
-  std::string waited = std::string(SKIPPED);
-  expect_cases("stdin", {{"from a file", waited + "; stdin at byte 0"},
-                         {"from a pipe", waited + "; 3 bytes unread in stdin"}});
-}
+TEST(WineConsoleInput, RedirectedInputIsNeitherReadNorWaitedOn) { expect_group_passes("stdin"); }
 
 TEST(WineConsoleInput, OutputIsOnTheConsoleBeforeTheWaitAndInFilesAfterIt) {
-  std::string then = std::string("; then x: ") + ENDED;
-  expect_cases(
-      "stdout",
-      {{"into a file",
-        std::string(WAITING) + "; stdout \"\" while waiting" + then + "; stdout " + REPORT},
-       {"into a pipe",
-        std::string(WAITING) + "; 0 bytes in stdout while waiting" + then + "; stdout " + REPORT},
-       {"to the console", std::string(WAITING) +
-                              "; screen \"E' stato rilevato uno zero in: -0.599866\", cursor at "
-                              "column 0 of row 1" +
-                              then}});
+  expect_group_passes("stdout");
 }
 
-TEST(WineConsoleInput, WithNoConsoleItEndsAtOnce) {
-  expect_cases("detached",
-               {{"no console", std::string("exit 0, mode 0x1b7, 0 left; stdout ") + REPORT}});
-}
+TEST(WineConsoleInput, WithNoConsoleItEndsAtOnce) { expect_group_passes("detached"); }
 
-TEST(WineConsoleInput, OpensTheConsoleBeforeWritingItsLine) {
-  // Run as a debuggee, the exe is stopped where it opens CONIN$: the screen
-  // is still empty then.
-  expect_cases("start", {{"CONIN$ opened before the line",
-                          "CONIN$ opened with screen, cursor at column 0 of row 0; exit 0"}});
-}
-
-// The console control handler that the wait installs puts input mode 0 back
-// to the mode from before, and leaves the event to the default handling,
-// which ends the exe. Wine raises only CTRL_C_EVENT this way, and its default
-// handling then exits with 0 (Windows gives STATUS_CONTROL_C_EXIT).
 TEST(WineConsoleInput, ControlEventDuringTheWaitPutsTheModeBackFirst) {
-  expect_cases("control", {{"control event during the wait",
-                            std::string(WAITING) + "; exit 0, mode 0x1b7, 0 left"}});
+  expect_group_passes("control");
 }
 
 }  // namespace
