@@ -19,13 +19,14 @@ RECORD := install-record
 
 # generator FOLDER: -G with the generator that the build folder was made with,
 # so that one made before ninja was installed (or after it was removed) keeps
-# building; for a new folder, Ninja when it is installed.
+# building; for a new folder, Ninja when NINJA names it (when it is installed).
+NINJA := $(shell command -v ninja 2>/dev/null)
 generator = $(shell g=$$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' '$(1)/CMakeCache.txt' 2>/dev/null); \
-  if [ -n "$$g" ]; then printf -- '-G "%s"' "$$g"; elif command -v ninja >/dev/null; then printf -- '-G Ninja'; fi)
+  if [ -n "$$g" ]; then printf -- '-G "%s"' "$$g"; elif [ -n '$(NINJA)' ]; then printf -- '-G Ninja'; fi)
 # folder PRESET: the build folder of a configure preset.
-folder = $(if $(filter release,$(1)),build,build-$(1))
-# configure PRESET [OPTIONS]
-configure = cmake --preset $(1) $(call generator,$(call folder,$(1))) $(WERROR) $(2)
+folder = $(if $(filter release,$(1)),$(BUILD),build-$(1))
+# configure PRESET [OPTIONS]: in the preset's folder (the native build's: BUILD).
+configure = cmake --preset $(1) -B $(call folder,$(1)) $(call generator,$(call folder,$(1))) $(WERROR) $(2)
 # ctest PRESET [OPTIONS]: a test preset's tests, then the skipped ones with
 # their reasons.
 ctest = ctest --preset $(1) --parallel $(2) --output-junit ctest-results.xml; status=$$?; \
@@ -39,7 +40,7 @@ GENERATOR = $(call generator,$(BUILD))
 # The program alone needs only CMake and a C++ compiler; without GoogleTest
 # the configuration says that the tests need it.
 all:
-	$(call configure,release,-B $(BUILD) -DZERO_FINDER_REQUIRE_TESTS=OFF --log-level=NOTICE)
+	$(call configure,release,-DZERO_FINDER_REQUIRE_TESTS=OFF --log-level=NOTICE)
 	cmake --build $(BUILD) --target zero_finder
 
 run: all
@@ -164,7 +165,7 @@ native-build:
 	@[ -e /usr/include/gtest/gtest.h ] || [ -e /usr/local/include/gtest/gtest.h ] || \
 	  echo "GoogleTest is not installed here (no gtest/gtest.h), and make test needs it:" \
 	       "apt-get install libgtest-dev googletest" >&2
-	$(call configure,release,-B $(BUILD) $(NATIVE_OPTIONS))
+	$(call configure,release,$(NATIVE_OPTIONS))
 	cmake --build $(BUILD)
 
 test-native: native-build $(foreach leg,$(PRESENT_LEGS),$($(leg)_BEFORE))
@@ -296,7 +297,7 @@ check-reproducible:
 # The package checks are CTest tests of the native build (label package),
 # registered when ZERO_FINDER_PACKAGE_DIR names the packages' folder.
 test-package: package
-	$(call configure,release,-B $(BUILD) -DBUILD_TESTING=ON -DZERO_FINDER_TESTS=ON \
+	$(call configure,release,-DBUILD_TESTING=ON -DZERO_FINDER_TESTS=ON \
 	  -DZERO_FINDER_REQUIRE_TESTS=ON -DZERO_FINDER_PACKAGE_DIR=$(CURDIR)/dist)
 	cmake --build $(BUILD)
 	@$(call ctest,release,$(JOBS) -L '^package$$')

@@ -113,3 +113,12 @@ endforeach()
 add_test(NAME digest.exact_derivation
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/unit/check-grid-digest ${PROJECT_SOURCE_DIR})
 set_tests_properties(digest.exact_derivation PROPERTIES LABELS digest SKIP_RETURN_CODE 77)
+
+# The Makefile's build folder keeps its generator when ninja comes or goes,
+# and make uninstall remembers make install through make clean: in a copy of
+# the tree (a check of the project's own tooling, on where the lint is).
+if(ZERO_FINDER_LINT)
+  add_test(NAME make.build_folder_and_install_record
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-build-folder ${PROJECT_SOURCE_DIR})
+  set_tests_properties(make.build_folder_and_install_record PROPERTIES LABELS make SKIP_RETURN_CODE 77)
+endif()
