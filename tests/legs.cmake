@@ -122,3 +122,29 @@ if(ZERO_FINDER_LINT)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-build-folder ${PROJECT_SOURCE_DIR})
   set_tests_properties(make.build_folder_and_install_record PROPERTIES LABELS make SKIP_RETURN_CODE 77)
 endif()
+
+# The release packages, when ZERO_FINDER_PACKAGE_DIR names the folder that
+# make package filled (make test-package): each kind checked, installed and
+# run as a user would, and make install and make uninstall with a build
+# folder of their own.
+set(ZERO_FINDER_PACKAGE_DIR "" CACHE PATH
+    "make package's output (dist/); when set, the package checks are CTest tests (label package)")
+if(ZERO_FINDER_PACKAGE_DIR)
+  set(checks ${PROJECT_SOURCE_DIR}/packaging)
+  set(dist ${ZERO_FINDER_PACKAGE_DIR})
+  add_test(NAME package.deb COMMAND ${checks}/test-deb ${dist})
+  add_test(NAME package.deb_install COMMAND ${checks}/test-deb ${dist} install)
+  foreach(kind IN ITEMS src linux-x86_64 linux-aarch64 linux-armhf)
+    add_test(NAME package.tarball_${kind} COMMAND ${checks}/test-tarballs ${dist} ${kind})
+  endforeach()
+  add_test(NAME package.zip COMMAND ${checks}/test-zip ${dist})
+  add_test(NAME package.zip_under_wine
+           COMMAND ${checks}/test-zip ${dist} run ${CMAKE_CURRENT_BINARY_DIR}/package-wine)
+  add_test(NAME package.make_install COMMAND ${checks}/test-install ${PROJECT_SOURCE_DIR})
+  set_tests_properties(package.deb package.deb_install package.tarball_src package.tarball_linux-x86_64
+                       package.tarball_linux-aarch64 package.tarball_linux-armhf package.zip
+                       package.zip_under_wine package.make_install
+                       PROPERTIES LABELS package SKIP_RETURN_CODE 77)
+  # The .deb is installed into the system while its test runs.
+  set_tests_properties(package.deb_install PROPERTIES RESOURCE_LOCK system_packages)
+endif()
