@@ -53,7 +53,8 @@ help:
 	@echo '                      the native build'"'"'s ctest runs the terminal tests against each leg'"'"'s program'
 	@echo '                      (legs: $(LEGS))'
 	@echo 'make test-LEG         one leg and its tests, e.g. make test-musl, make test-aarch64'
-	@echo 'make test-arm         the ARM Linux legs alone (aarch64, armhf)'
+	@echo 'make test-arm         the ARM Linux legs alone (aarch64, armhf); make test-m32 the 32-bit x86 ones'
+	@echo 'make legs             the legs, one a line: name | preset | own tests | native build options | label'
 	@echo 'make test-sanitize    the tests again under AddressSanitizer and UBSan'
 	@echo 'make test-clang       the program and its tests built with Clang, and the tests run'
 	@echo 'make fuzz             the key decoders'"'"' fuzz targets, FUZZ_SECONDS each (or FUZZ_RUNS inputs)'
@@ -75,6 +76,7 @@ help:
 #   LEG_OWN:     yes when the preset also has tests of its own (ctest --preset)
 #   LEG_NATIVE:  the native build's options that register its tests there
 #   LEG_BEFORE:  what the native build's tests wait for
+#   LEG_LABEL:   the label of its tests in the native build, if any
 # A leg without its tools is skipped, saying what it lacks; under CI, where
 # every one is required, a skip fails make test.
 LEGS := windows m32-x87 m32-sse2 musl memcheck aarch64 armhf
@@ -90,6 +92,7 @@ windows_NATIVE := -DZERO_FINDER_WINDOWS_EXE=$(CURDIR)/build-windows/zero_finder.
 # The Windows leg's own tests and the native build's share its Wine prefix, so
 # the native tests wait for the leg's to end.
 windows_BEFORE := leg-windows
+windows_LABEL := wine
 
 # The 32-bit x86 legs: the program and its tests with x87 float math, and the
 # unit tests again with SSE2; the float math matters to no other test.
@@ -113,10 +116,12 @@ musl_NEEDS := musl-tools
 musl_PRESET := linux-static
 musl_NATIVE := -DZERO_FINDER_STATIC_PROGRAM=$(STATIC_PROGRAM)
 musl_BEFORE := preset-linux-static
+musl_LABEL := musl
 memcheck_TOOLS := $(and $(musl_TOOLS),$(call have,valgrind))
-memcheck_NEEDS := valgrind$(if $(musl_TOOLS),, and musl-tools)
+memcheck_NEEDS := $(strip $(if $(call have,valgrind),,valgrind) $(if $(musl_TOOLS),,musl-tools))
 memcheck_NATIVE := -DZERO_FINDER_MEMCHECK=ON
 memcheck_BEFORE := preset-linux-static
+memcheck_LABEL := memcheck
 
 # The ARM Linux legs, 64-bit (aarch64) and 32-bit (armhf): each static program
 # and its unit tests cross-built, the unit tests run under qemu-user, and the
@@ -128,12 +133,14 @@ aarch64_PRESET := linux-aarch64
 aarch64_OWN := yes
 aarch64_NATIVE := -DZERO_FINDER_AARCH64_PROGRAM=$(CURDIR)/build-linux-aarch64/zero_finder
 aarch64_BEFORE := preset-linux-aarch64
+aarch64_LABEL := aarch64
 armhf_TOOLS := $(and $(call have,arm-linux-gnueabihf-g++-12),$(call have,qemu-arm))
 armhf_NEEDS := g++-12-arm-linux-gnueabihf qemu-user
 armhf_PRESET := linux-armhf
 armhf_OWN := yes
 armhf_NATIVE := -DZERO_FINDER_ARMHF_PROGRAM=$(CURDIR)/build-linux-armhf/zero_finder
 armhf_BEFORE := preset-linux-armhf
+armhf_LABEL := armhf
 
 PRESENT_LEGS := $(foreach leg,$(LEGS),$(if $($(leg)_TOOLS),$(leg)))
 ABSENT_LEGS := $(filter-out $(PRESENT_LEGS),$(LEGS))
@@ -202,12 +209,14 @@ wine-prefix:
 # make test-LEG: one leg alone, with the native build's tests of it.
 $(addprefix test-,$(LEGS)): test-%:
 	@mkdir -p $(STATUS)
-	@$(MAKE) -j8 --output-sync=target leg-$* native-build
-	@$(call ctest,release,$(JOBS) -L '^$*$$')
-test-arm:
-	@mkdir -p $(STATUS)
-	@$(MAKE) -j8 --output-sync=target leg-aarch64 leg-armhf native-build
-	@$(call ctest,release,$(JOBS) -L '^(aarch64|armhf)$$')
+	@$(MAKE) -j8 --output-sync=target leg-$* $(if $($*_LABEL),native-build)
+	@$(if $($*_TOOLS),$(if $($*_LABEL),$(call ctest,release,$(JOBS) -L '^$($*_LABEL)$$'),:),:)
+test-arm: test-aarch64 test-armhf
+test-m32: test-m32-x87 test-m32-sse2
+.PHONY: test-m32 legs
+# The legs, one a line: name, preset, own tests, native build's options, label.
+legs:
+	@$(foreach leg,$(LEGS),echo '$(leg) | $($(leg)_PRESET) | $($(leg)_OWN) | $($(leg)_NATIVE) | $($(leg)_LABEL)';)
 
 windows: preset-windows
 static: preset-linux-static

@@ -120,7 +120,10 @@ set_tests_properties(digest.exact_derivation PROPERTIES LABELS digest SKIP_RETUR
 if(ZERO_FINDER_LINT)
   add_test(NAME make.build_folder_and_install_record
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-build-folder ${PROJECT_SOURCE_DIR})
-  set_tests_properties(make.build_folder_and_install_record PROPERTIES LABELS make SKIP_RETURN_CODE 77)
+  # And every leg is in make test's list.
+  add_test(NAME make.every_leg_listed COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-legs ${PROJECT_SOURCE_DIR})
+  set_tests_properties(make.build_folder_and_install_record make.every_leg_listed
+                       PROPERTIES LABELS make SKIP_RETURN_CODE 77)
 endif()
 
 # The release packages, when ZERO_FINDER_PACKAGE_DIR names the folder that
