@@ -213,7 +213,12 @@ $(addprefix test-,$(LEGS)): test-%:
 	@$(if $($*_TOOLS),$(if $($*_LABEL),$(call ctest,release,$(JOBS) -L '^$($*_LABEL)$$'),:),:)
 test-arm: test-aarch64 test-armhf
 test-m32: test-m32-x87 test-m32-sse2
-.PHONY: test-m32 legs
+test-linux-aarch64: test-aarch64
+test-linux-armhf: test-armhf
+# The POSIX.1-2008 compile of the POSIX sources alone.
+test-posix: native-build
+	@$(call ctest,release,$(JOBS) -L '^posix$$')
+.PHONY: test-m32 test-linux-aarch64 test-linux-armhf test-posix legs
 # The legs, one a line: name, preset, own tests, native build's options, label.
 legs:
 	@$(foreach leg,$(LEGS),echo '$(leg) | $($(leg)_PRESET) | $($(leg)_OWN) | $($(leg)_NATIVE) | $($(leg)_LABEL)';)

@@ -42,6 +42,11 @@ function(zero_finder_terminal_leg leg program)
     "                       ENVIRONMENT [==[${environment}]==]${lock})\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  # And a check that they do run the leg's program.
+  add_test(NAME ${leg}.tests_run_the_legs_program
+           COMMAND ${CMAKE_COMMAND} -DCTEST=${CMAKE_CTEST_COMMAND} -DBUILD=${PROJECT_BINARY_DIR}
+                   -DLEG=${leg} -DPROGRAM=${program} -P ${CMAKE_CURRENT_SOURCE_DIR}/leg-environment.cmake)
+  set_tests_properties(${leg}.tests_run_the_legs_program PROPERTIES LABELS ${leg})
 endfunction()
 
 if(ZERO_FINDER_STATIC_PROGRAM)
@@ -67,7 +72,8 @@ if(ZERO_FINDER_STATIC_PROGRAM)
   add_test(NAME musl.program_hardening
            COMMAND sh -c "exec \"$0\" \"$1\" static $(find \"$2/CMakeFiles\" -path '*/src/*.o' | LC_ALL=C sort)"
                    ${PROJECT_SOURCE_DIR}/packaging/check-hardening ${ZERO_FINDER_STATIC_PROGRAM} ${static_build})
-  set_tests_properties(musl.program_stands_alone musl.program_hardening PROPERTIES LABELS "musl;hardening")
+  set_tests_properties(musl.program_stands_alone PROPERTIES LABELS musl)
+  set_tests_properties(musl.program_hardening PROPERTIES LABELS "musl;hardening")
 
   # Under memcheck, which fails a run that reads what musl left unfilled: not
   # the job-control tests, which run out of time at its pace, nor the ending
