@@ -10,8 +10,9 @@ WERROR := -DZERO_FINDER_WERROR=$(if $(filter true,$(CI)),ON,OFF)
 # beside it, a quarter each.
 JOBS := $(or $(CTEST_PARALLEL_LEVEL),$(shell nproc 2>/dev/null),2)
 LEG_JOBS := $(shell echo $$(( ($(JOBS) + 3) / 4 )))
-# The native build, which make, make install and make test share; BUILD and
-# RECORD may name others (the install check does).
+# The native build, which make, make install and make test share. For make,
+# make run, make install and make uninstall, BUILD and RECORD may name others
+# (the install check does).
 BUILD := build
 # What make install installed, kept apart from the build folder, so that
 # neither a new build folder nor make clean makes make uninstall forget it.
@@ -44,7 +45,7 @@ all:
 	cmake --build $(BUILD) --target zero_finder
 
 run: all
-	./$(BUILD)/zero_finder
+	$(BUILD)/zero_finder
 
 help:
 	@echo 'make                  build the release program into build/zero_finder'
@@ -152,9 +153,8 @@ STATUS := build/make-test
 # checks (make test-package registers those).
 NATIVE_OPTIONS := -DBUILD_TESTING=ON -DZERO_FINDER_TESTS=ON -DZERO_FINDER_REQUIRE_TESTS=ON \
   -DZERO_FINDER_LINT=ON -DZERO_FINDER_PACKAGE_DIR= \
-  -DZERO_FINDER_WINDOWS_EXE= -DZERO_FINDER_STATIC_PROGRAM= -DZERO_FINDER_MEMCHECK=OFF \
-  -DZERO_FINDER_AARCH64_PROGRAM= -DZERO_FINDER_ARMHF_PROGRAM= \
-  $(foreach leg,$(PRESENT_LEGS),$($(leg)_NATIVE))
+  $(foreach leg,$(PRESENT_LEGS),$($(leg)_NATIVE)) \
+  $(foreach leg,$(ABSENT_LEGS),$(if $($(leg)_NATIVE),$(firstword $(subst =, ,$($(leg)_NATIVE)))=))
 
 # make test: the legs side by side, each leg's output kept together, then one
 # closing line.
@@ -176,6 +176,7 @@ native-build:
 	cmake --build $(BUILD)
 
 test-native: native-build $(foreach leg,$(PRESENT_LEGS),$($(leg)_BEFORE))
+	@touch $(STATUS)/native.ran
 	@$(call ctest,release,$(JOBS))
 	@touch $(STATUS)/native.passed
 
