@@ -14,13 +14,11 @@ set(ZERO_FINDER_AARCH64_PROGRAM "" CACHE FILEPATH
 set(ZERO_FINDER_ARMHF_PROGRAM "" CACHE FILEPATH
     "The 32-bit ARM Linux program; when set, the terminal tests also run it under qemu-arm")
 
-# zero_finder_terminal_leg(LEG PROGRAM [ONE_AT_A_TIME] [FILTER EXPR]
-#                          [ENVIRONMENT VAR=VALUE...]):
+# zero_finder_terminal_leg(LEG PROGRAM [FILTER EXPR] [ENVIRONMENT VAR=VALUE...]):
 # the terminal suite again, its tests named LEG.*, labelled terminal and LEG,
-# run against PROGRAM with the environment given; with ONE_AT_A_TIME, one of
-# them at a time (beside the other legs' tests).
+# run against PROGRAM with the environment given.
 function(zero_finder_terminal_leg leg program)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "ONE_AT_A_TIME" "FILTER" "ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FILTER" "ENVIRONMENT")
   set(filter "")
   if(arg_FILTER)
     set(filter TEST_FILTER ${arg_FILTER})
@@ -31,15 +29,11 @@ function(zero_finder_terminal_leg leg program)
   # and the environment, which are lists, are set by a script that CTest
   # reads after the discovered tests.
   set(environment "ZERO_FINDER_PROGRAM=${program}" ${arg_ENVIRONMENT})
-  set(lock "")
-  if(arg_ONE_AT_A_TIME)
-    set(lock " RESOURCE_LOCK ${leg}")
-  endif()
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${leg}_leg.cmake)
   file(WRITE ${script}
     "foreach(test IN LISTS ${leg}_tests)\n"
     "  set_tests_properties(\"\${test}\" PROPERTIES LABELS [==[terminal;${leg}]==]\n"
-    "                       ENVIRONMENT [==[${environment}]==]${lock})\n"
+    "                       ENVIRONMENT [==[${environment}]==])\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   # And a check that they do run the leg's program.
@@ -88,9 +82,7 @@ if(ZERO_FINDER_STATIC_PROGRAM)
 endif()
 
 # The ARM Linux programs under qemu-user, on a Raspberry Pi 3's processor and
-# a Raspberry Pi 2's; one test at a time: run side by side with every core
-# busy, the stop and continue with SIGCONT blocked by the parent now and then
-# finds the terminal not in the shell's mode at the end (UnderAShell).
+# a Raspberry Pi 2's.
 foreach(arm IN ITEMS "AARCH64;aarch64;qemu-aarch64;cortex-a53" "ARMHF;armhf;qemu-arm;cortex-a7")
   list(GET arm 0 variable)
   list(GET arm 1 leg)
@@ -98,7 +90,7 @@ foreach(arm IN ITEMS "AARCH64;aarch64;qemu-aarch64;cortex-a53" "ARMHF;armhf;qemu
   list(GET arm 3 processor)
   if(ZERO_FINDER_${variable}_PROGRAM)
     find_program(ZERO_FINDER_${variable}_EMULATOR ${qemu} REQUIRED)
-    zero_finder_terminal_leg(${leg} ${ZERO_FINDER_${variable}_PROGRAM} ONE_AT_A_TIME
+    zero_finder_terminal_leg(${leg} ${ZERO_FINDER_${variable}_PROGRAM}
       ENVIRONMENT "ZERO_FINDER_EMULATOR=${ZERO_FINDER_${variable}_EMULATOR}" "QEMU_CPU=${processor}")
   endif()
 endforeach()
