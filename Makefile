@@ -168,10 +168,14 @@ test-legs: test-native $(addprefix leg-,$(LEGS))
 # The native build is made beside the legs; its tests wait for theirs.
 PRESETS := $(foreach leg,$(LEGS),$($(leg)_PRESET))
 .PHONY: test-native native-build $(addprefix leg-,$(LEGS)) $(addprefix preset-,$(PRESETS))
+# GoogleTest's header where Debian's libgtest-dev puts it: without it, make
+# test says which packages it needs before CMake stops for want of them.
+GTEST_HEADER := $(firstword $(wildcard /usr/include/gtest/gtest.h /usr/local/include/gtest/gtest.h))
 native-build:
-	@[ -e /usr/include/gtest/gtest.h ] || [ -e /usr/local/include/gtest/gtest.h ] || \
-	  echo "GoogleTest is not installed here (no gtest/gtest.h), and make test needs it:" \
-	       "apt-get install libgtest-dev googletest" >&2
+ifeq ($(GTEST_HEADER),)
+	@echo "GoogleTest is not installed here (no gtest/gtest.h), and make test needs it:" \
+	  "apt-get install libgtest-dev googletest" >&2
+endif
 	$(call configure,release,$(NATIVE_OPTIONS))
 	cmake --build $(BUILD)
 
