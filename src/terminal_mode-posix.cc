@@ -71,9 +71,9 @@ volatile sig_atomic_t mode_to_restore = 0;
 // changed there, it puts back there, though another group holds the terminal.
 volatile sig_atomic_t keys_set_from_background = 0;
 
-// Key mode as the terminal reported it once set: a continue that finds it
-// still in force knows that nobody changed the mode while the process was
-// stopped, and keeps the saved mode.
+// Key mode as the process set it: a continue that finds it still in force
+// knows that nobody changed the mode while the process was stopped, and keeps
+// the saved mode.
 struct termios applied_mode;
 
 // Set by the SIGCONT handler, and by a stop's once the process goes on; the
@@ -252,10 +252,22 @@ bool background_set_stops() {
   return handler_installed[SIGTTOU] && sigismember(&caller_mask, SIGTTOU) != 1;
 }
 
-// Notes key mode as put on; called with the stop signals blocked.
+// True when a continue has come and not yet been handled. SIGCONT is blocked
+// outside the wait for input, so a continue stays pending until then, even
+// after a SIGSTOP, which no mask holds off.
+bool continue_pending() {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
+// Notes key mode as put on; called with the stop signals blocked. The mode is
+// read back, as the terminal may keep some of its own settings, unless a
+// continue has come since the set: a SIGSTOP may have come before the read,
+// and the mode read be the one that a shell set meanwhile. Key mode as
+// computed is then what the continue compares the mode in force against.
 void note_keys_set(const struct termios &keys, bool from_background) {
   keys_set_from_background = from_background;
-  if (!read_mode(&applied_mode)) applied_mode = keys;
+  if (!read_mode(&applied_mode) || continue_pending()) applied_mode = keys;
 }
 
 // Saves the mode in force and puts key mode on, once the process holds the
