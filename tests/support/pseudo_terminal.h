@@ -26,4 +26,9 @@ std::string pending_input(int terminal);
 
 bool same_mode(const struct termios &a, const struct termios &b);
 
+// What differs between two modes, flag by flag and control character by
+// control character, expected against found ("ICRNL: expected on, found
+// off; VINTR: expected 3, found 24"); empty when they are the same.
+std::string mode_difference(const struct termios &expected, const struct termios &found);
+
 #endif  // ZERO_FINDER_PSEUDO_TERMINAL_H_

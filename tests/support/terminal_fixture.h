@@ -88,7 +88,7 @@ class TerminalFixture : public testing::Test {
     int status = finish();
     ASSERT_NE(status, -1) << "the program did not end after the key";
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
-    EXPECT_TRUE(mode_is(mode_to_end_in()));
+    EXPECT_EQ(mode_difference_within(mode_to_end_in(), mode_return_ms_), "");
     EXPECT_EQ(read_available(pair_.master, ECHO_QUIET_MS), "") << "the key was echoed";
   }
 
@@ -105,14 +105,32 @@ class TerminalFixture : public testing::Test {
     unlink(path);
   }
 
-  bool mode_is(const struct termios &expected) {
+  // What differs between the terminal's mode and the one expected, named
+  // flag by flag; empty when it is the one expected.
+  std::string mode_difference_from(const struct termios &expected) {
     struct termios mode;
-    return tcgetattr(pair_.slave, &mode) == 0 && same_mode(mode, expected);
+    if (tcgetattr(pair_.slave, &mode) != 0) return "the mode could not be read";
+    return mode_difference(expected, mode);
   }
 
-  bool mode_as_before() { return mode_is(before_); }
+  std::string mode_difference_from_before() { return mode_difference_from(before_); }
+
+  // The same, once the terminal has come to the mode expected, or after
+  // timeout_ms with what still differs: for a mode that another process
+  // puts back after the program has ended.
+  std::string mode_difference_within(const struct termios &expected, int timeout_ms) {
+    long deadline = now_ms() + timeout_ms;
+    for (;;) {
+      std::string difference = mode_difference_from(expected);
+      if (difference.empty() || now_ms() >= deadline) return difference;
+      sleep_ms(2);
+    }
+  }
 
   int patience_ms_ = 0;
+  // How long the mode may take to come back once the program has ended: 0
+  // for a program that puts it back itself before it ends.
+  int mode_return_ms_ = 0;
   terminal_pair pair_;
   struct termios before_;
   child_setup setup_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "held_call.h"
 #include "job_shell.h"
 #include "pseudo_terminal.h"
 #include "read_text.h"
@@ -141,7 +142,7 @@ TEST_F(AtATerminal, KeyTypedBeforeTheWaitEndsItAtOnce) {
   ASSERT_NO_FATAL_FAILURE(type("x"));
   ASSERT_NO_FATAL_FAILURE(start());
   EXPECT_TRUE(exited_with(finish(), 0));
-  EXPECT_TRUE(mode_as_before());
+  EXPECT_EQ(mode_difference_from_before(), "");
   EXPECT_EQ(pending_input(pair_.slave), "");
 }
 
@@ -244,7 +245,7 @@ TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
     if (check_cores) {
       EXPECT_EQ(WCOREDUMP(status) != 0, signal.dumps_core);
     }
-    EXPECT_TRUE(mode_as_before());
+    EXPECT_EQ(mode_difference_from_before(), "");
     remove_files_in(scratch);
   }
   rmdir(scratch);
@@ -292,6 +293,7 @@ class UnderAShell : public AtATerminal {
  protected:
   void TearDown() override {
     end_job_shell(&shell_);
+    remove_trace();
     AtATerminal::TearDown();
   }
 
@@ -331,40 +333,148 @@ class UnderAShell : public AtATerminal {
     ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
   }
 
+  // The shell takes the terminal back and changes only the interrupt key of
+  // the mode in force, as stty intr ^X there would.
+  void shell_changes_only_the_interrupt_key() {
+    ASSERT_TRUE(give_terminal_to_job(shell_, false));
+    ASSERT_EQ(tcgetattr(pair_.slave, &shell_mode_), 0);
+    shell_mode_.c_cc[VINTR] = 'X' & 0x1f;
+    ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &shell_mode_), 0);
+  }
+
   bool stopped_by(int status, int signal_number) {
     return status != -1 && WIFSTOPPED(status) && WSTOPSIG(status) == signal_number;
   }
 
-  job_shell shell_;
-  struct termios shell_mode_;
-};
-
-TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
-  const struct {
-    int number;
-    bool restores;          // SIGSTOP cannot be caught: the mode stays as it is until the continue
-    bool continue_blocked;  // by the parent: the wait must let SIGCONT in itself
-  } stops[] = {{SIGTSTP, true, false},
-               {SIGTTIN, true, false},
-               {SIGTTOU, true, false},
-               {SIGSTOP, false, false},
-               {SIGSTOP, false, true}};
-  for (const auto &stop : stops) {
-    SCOPED_TRACE(std::string(strsignal(stop.number)) +
-                 (stop.continue_blocked ? ", SIGCONT blocked by the parent" : ""));
-    setup_.blocked_signals.clear();
-    if (stop.continue_blocked) setup_.blocked_signals.push_back(SIGCONT);
+  // The ioctl calls of a run at the front that a key ends, as strace counts
+  // them, to choose the one that a run is to hold.
+  void trace_a_run_ended_by_a_key(std::vector<std::string> *calls) {
+    setup_.command = traced_command(program_command(), trace_path(), 0, 0);
     ASSERT_NO_FATAL_FAILURE(start_job_at(true));
     ASSERT_NO_FATAL_FAILURE(await_key_mode());
-    ASSERT_NO_FATAL_FAILURE(read_the_line());
-    ASSERT_EQ(kill(shell_.job, stop.number), 0);
+    ASSERT_NO_FATAL_FAILURE(type("x"));
+    ASSERT_TRUE(exited_with(job_status(), 0)) << "the traced run did not end on its key";
+    end_job_shell(&shell_);
+    read_available(pair_.master, 0);
+    *calls = traced_calls(trace_path());
+    ASSERT_FALSE(calls->empty()) << "strace traced no call";
+    setup_.command = program_command();
+  }
+
+  // Starts the job under strace, holding ioctl call number held, and waits
+  // until the hold has begun; a signal sent now lands during the hold.
+  void start_job_holding(int held, bool in_front) {
+    ASSERT_GT(held, 0) << "the call to hold is not in the trace";
+    unlink(trace_path().c_str());
+    setup_.command = traced_command(program_command(), trace_path(), held, HOLD_MS);
+    ASSERT_NO_FATAL_FAILURE(start_job_at(in_front));
+    setup_.command = program_command();
+    ASSERT_TRUE(wait_for_hold(trace_path(), PATIENCE_MS)) << "call " << held << " was never held";
+    hold_seen_ms_ = now_ms();
+  }
+
+  // Sends a signal that must land during the hold that has just begun.
+  void signal_during_the_hold(int signal_number) {
+    ASSERT_EQ(kill(shell_.job, signal_number), 0);
+    ASSERT_LT(now_ms() - hold_seen_ms_, HOLD_MS / 2) << "the signal may have missed the hold";
+  }
+
+  // strace's trace, in a scratch folder of the test's own.
+  const std::string &trace_path() {
+    if (trace_folder_.empty()) {
+      char folder[] = "/tmp/zero_finder_trace_XXXXXX";
+      if (mkdtemp(folder) != nullptr) trace_folder_ = folder;
+      trace_path_ = trace_folder_ + "/ioctl";
+    }
+    return trace_path_;
+  }
+
+  void remove_trace() {
+    if (trace_folder_.empty()) return;
+    unlink(trace_path_.c_str());
+    rmdir(trace_folder_.c_str());
+    trace_folder_.clear();
+  }
+
+  // How long strace holds a call: time for the test to send its signal, with
+  // every core busy.
+  static const int HOLD_MS = 2000;
+
+  job_shell shell_;
+  struct termios shell_mode_;
+  std::string trace_folder_, trace_path_;
+  long hold_seen_ms_ = 0;
+};
+
+// The call that reads the mode as the program takes the terminal: the last
+// mode read before it first asks which group holds the terminal.
+int mode_read_call(const std::vector<std::string> &calls) {
+  int check = call_number(calls, "TIOCGPGRP");
+  int read = 0;
+  for (int number = 1; number < check; ++number) {
+    if (calls[number - 1].find("TCGETS") != std::string::npos) read = number;
+  }
+  return read;
+}
+
+// A stop, wherever it lands in the wait, gives the shell the terminal; on the
+// continue the program saves the mode it finds then, whatever the shell
+// changed, a control character alone included, and puts key mode on again.
+TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
+  enum held_point { NONE, MODE_READ, KEY_MODE_SET };
+  const struct {
+    const char *name;
+    int number;
+    bool restores;  // SIGSTOP cannot be caught: the mode stays as it is until the continue
+    std::vector<int> blocked, ignored;  // by the parent
+    held_point held;                    // the call during which the stop comes
+    bool only_interrupt_key;            // all that the shell changes while the job is stopped
+  } stops[] = {
+      {"SIGTSTP", SIGTSTP, true, {}, {}, NONE, false},
+      {"SIGTTIN", SIGTTIN, true, {}, {}, NONE, false},
+      {"SIGTTOU", SIGTTOU, true, {}, {}, NONE, false},
+      {"SIGSTOP", SIGSTOP, false, {}, {}, NONE, false},
+      {"SIGSTOP, SIGCONT blocked by the parent", SIGSTOP, false, {SIGCONT}, {}, NONE, false},
+      {"SIGSTOP, SIGCONT ignored by the parent", SIGSTOP, false, {}, {SIGCONT}, NONE, false},
+      {"SIGSTOP, only the interrupt key changed", SIGSTOP, false, {}, {}, NONE, true},
+      {"SIGTSTP while the mode is read", SIGTSTP, true, {}, {}, MODE_READ, false},
+      {"SIGSTOP as key mode is put on", SIGSTOP, false, {}, {}, KEY_MODE_SET, false},
+  };
+  std::vector<std::string> calls;
+  std::string no_strace = why_calls_cannot_be_held();
+  if (no_strace.empty()) {
+    ASSERT_NO_FATAL_FAILURE(trace_a_run_ended_by_a_key(&calls));
+  }
+  for (const auto &stop : stops) {
+    SCOPED_TRACE(stop.name);
+    setup_.blocked_signals = stop.blocked;
+    setup_.ignored_signals = stop.ignored;
+    if (stop.held == NONE) {
+      ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+      ASSERT_NO_FATAL_FAILURE(await_key_mode());
+      ASSERT_NO_FATAL_FAILURE(read_the_line());
+      ASSERT_EQ(kill(shell_.job, stop.number), 0);
+    } else if (!no_strace.empty()) {
+      printf("Skipped the row \"%s\": %s.\n", stop.name, no_strace.c_str());
+      continue;
+    } else {
+      int held = stop.held == MODE_READ ? mode_read_call(calls) : call_number(calls, "TCSETS");
+      ASSERT_NO_FATAL_FAILURE(start_job_holding(held, true));
+      ASSERT_NO_FATAL_FAILURE(signal_during_the_hold(stop.number));
+      ASSERT_NO_FATAL_FAILURE(read_the_line());
+    }
     ASSERT_TRUE(stopped_by(job_status(), stop.number));
     if (stop.restores) {
-      EXPECT_TRUE(mode_as_before());
+      EXPECT_EQ(mode_difference_from_before(), "");
     }
-    ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+    if (stop.only_interrupt_key) {
+      ASSERT_NO_FATAL_FAILURE(shell_changes_only_the_interrupt_key());
+    } else {
+      ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+    }
     ASSERT_NO_FATAL_FAILURE(bring_to_the_front_and_type_a_key());
     end_job_shell(&shell_);
+    read_available(pair_.master, 0);
   }
 }
 
@@ -384,7 +494,7 @@ TEST_F(UnderAShell, StoppedJobKilledFromTheShellDiesLeavingTheShellsMode) {
     int status = job_status();
     ASSERT_NE(status, -1) << "the job did not die";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
-    EXPECT_TRUE(mode_is(shell_mode_));
+    EXPECT_EQ(mode_difference_from(shell_mode_), "");
     end_job_shell(&shell_);
   }
 }
@@ -405,7 +515,7 @@ TEST_F(UnderAShell, StartedInTheBackgroundSavesTheModeItFindsAtTheFront) {
       ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
       ASSERT_TRUE(stopped_by(job_status(), SIGTTOU));
     }
-    EXPECT_TRUE(mode_as_before());
+    EXPECT_EQ(mode_difference_from_before(), "");
     ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
     ASSERT_NO_FATAL_FAILURE(bring_to_the_front_and_type_a_key());
     end_job_shell(&shell_);
@@ -446,7 +556,7 @@ TEST_F(UnderAShell, StartedInTheBackgroundWithSigttouIgnoredPutsBackWhatItChange
             << "wait status " << status;
       }
     }
-    EXPECT_TRUE(mode_as_before());
+    EXPECT_EQ(mode_difference_from_before(), "");
     if (ending.signal_number == SIGTSTP) {
       shell_takes_the_terminal();
       bring_to_the_front_and_type_a_key();
