@@ -252,7 +252,9 @@ TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
 }
 
 // Signals that do not end the program leave it waiting in key mode, and the
-// mode is still the one from before when a key ends the wait.
+// mode is still the one from before when a key ends the wait. The program
+// leads a session of its own here, so its process group is orphaned, and the
+// kernel drops the stop of a SIGTSTP that it has caught.
 TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
   const struct {
     const char *name;
@@ -264,6 +266,7 @@ TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
       {"SIGPIPE", SIGPIPE, false},
       {"SIGWINCH", SIGWINCH, false},
       {"SIGCONT without a stop", SIGCONT, false},
+      {"SIGTSTP, whose stop the kernel drops in an orphaned process group", SIGTSTP, false},
   };
   for (const auto &signal : signals) {
     SCOPED_TRACE(signal.name);
@@ -363,12 +366,19 @@ class UnderAShell : public AtATerminal {
 
   // Starts the job under strace, holding ioctl call number held, and waits
   // until the hold has begun; a signal sent now lands during the hold.
-  void start_job_holding(int held, bool in_front) {
+  // With await, it also waits for the hold, else the test calls await_the_hold.
+  void start_job_holding(int held, bool in_front, bool await = true) {
     ASSERT_GT(held, 0) << "the call to hold is not in the trace";
     unlink(trace_path().c_str());
     setup_.command = traced_command(program_command(), trace_path(), held, HOLD_MS);
     ASSERT_NO_FATAL_FAILURE(start_job_at(in_front));
     setup_.command = program_command();
+    if (await) {
+      ASSERT_NO_FATAL_FAILURE(await_the_hold(held));
+    }
+  }
+
+  void await_the_hold(int held) {
     ASSERT_TRUE(wait_for_hold(trace_path(), PATIENCE_MS)) << "call " << held << " was never held";
     hold_seen_ms_ = now_ms();
   }
@@ -480,14 +490,26 @@ TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
 
 // kill %1 in a shell: SIGTERM, then SIGCONT, while the shell holds the
 // terminal. The job dies at once, and leaves the shell's mode alone.
+// Started in the background where the parent ignores SIGTTOU, the job has
+// put back what it changed there as it stopped, and the shell's mode stays too.
 TEST_F(UnderAShell, StoppedJobKilledFromTheShellDiesLeavingTheShellsMode) {
-  const int stops[] = {SIGTSTP, SIGSTOP};
-  for (int stop : stops) {
-    SCOPED_TRACE(strsignal(stop));
-    ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+  const struct {
+    const char *name;
+    int stop;
+    bool in_front;
+    std::vector<int> ignored;  // by the parent
+  } stops[] = {
+      {"SIGTSTP", SIGTSTP, true, {}},
+      {"SIGSTOP", SIGSTOP, true, {}},
+      {"SIGTSTP, started in the background, SIGTTOU ignored", SIGTSTP, false, {SIGTTOU}},
+  };
+  for (const auto &stop : stops) {
+    SCOPED_TRACE(stop.name);
+    setup_.ignored_signals = stop.ignored;
+    ASSERT_NO_FATAL_FAILURE(start_job_at(stop.in_front));
     ASSERT_NO_FATAL_FAILURE(await_key_mode());
-    ASSERT_EQ(kill(shell_.job, stop), 0);
-    ASSERT_TRUE(stopped_by(job_status(), stop));
+    ASSERT_EQ(kill(shell_.job, stop.stop), 0);
+    ASSERT_TRUE(stopped_by(job_status(), stop.stop));
     ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
     ASSERT_EQ(kill(shell_.job, SIGTERM), 0);
     ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
@@ -497,6 +519,47 @@ TEST_F(UnderAShell, StoppedJobKilledFromTheShellDiesLeavingTheShellsMode) {
     EXPECT_EQ(mode_difference_from(shell_mode_), "");
     end_job_shell(&shell_);
   }
+}
+
+// The shell takes the terminal back from the waiting job without stopping
+// it, and sets its own mode. The parent ignores SIGTTIN, so the line then
+// typed makes the job's read fail: it ends with status 0, and the shell's
+// mode stays.
+TEST_F(UnderAShell, TerminalTakenBackWithoutAStopKeepsTheShellsMode) {
+  setup_.ignored_signals = {SIGTTIN};
+  ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+  ASSERT_NO_FATAL_FAILURE(await_key_mode());
+  ASSERT_NO_FATAL_FAILURE(read_the_line());
+  ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+  ASSERT_NO_FATAL_FAILURE(type("x\r"));
+  int status = job_status();
+  EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+  EXPECT_EQ(mode_difference_from(shell_mode_), "");
+}
+
+// A stop that comes as the wait ends, once the key is read and while the
+// program checks that it still holds the terminal, waits until the mode is
+// back; the shell then sets its own, and after fg the job ends leaving it.
+TEST_F(UnderAShell, StopAsTheWaitEndsLeavesTheShellsMode) {
+  std::string no_strace = why_calls_cannot_be_held();
+  if (!no_strace.empty()) GTEST_SKIP() << no_strace;
+  std::vector<std::string> calls;
+  ASSERT_NO_FATAL_FAILURE(trace_a_run_ended_by_a_key(&calls));
+  int check = call_number(calls, "TIOCGPGRP", 1, true);
+  ASSERT_NO_FATAL_FAILURE(start_job_holding(check, true, false));
+  ASSERT_NO_FATAL_FAILURE(await_key_mode());
+  ASSERT_NO_FATAL_FAILURE(type("x"));
+  ASSERT_NO_FATAL_FAILURE(await_the_hold(check));
+  ASSERT_NO_FATAL_FAILURE(signal_during_the_hold(SIGTSTP));
+  int status = job_status();
+  ASSERT_TRUE(stopped_by(status, SIGTSTP)) << "wait status " << status;
+  EXPECT_EQ(mode_difference_from_before(), "");
+  ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+  ASSERT_TRUE(give_terminal_to_job(shell_, true));
+  ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
+  status = job_status();
+  EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+  EXPECT_EQ(mode_difference_from(shell_mode_), "");
 }
 
 // Started in the background, the program stops when it would take the
@@ -522,23 +585,25 @@ TEST_F(UnderAShell, StartedInTheBackgroundSavesTheModeItFindsAtTheFront) {
   }
 }
 
-// Where the parent ignores SIGTTOU, the kernel lets the program set key mode
+// Where the parent ignores or blocks SIGTTOU, the kernel lets the program set key mode
 // from the background, and it waits there. What it changed, it puts back,
 // though the shell holds the terminal: when a key ends the wait (a read that
 // fails, as SIGTTIN is ignored too), when a signal ends it, and when it stops.
 TEST_F(UnderAShell, StartedInTheBackgroundWithSigttouIgnoredPutsBackWhatItChanged) {
   const struct {
     const char *name;
-    std::vector<int> ignored;
-    int signal_number;  // sent during the wait, or 0 for a key
+    std::vector<int> ignored, blocked;  // by the parent
+    int signal_number;                  // sent during the wait, or 0 for a key
   } endings[] = {
-      {"a key, SIGTTIN ignored too", {SIGTTOU, SIGTTIN}, 0},
-      {"SIGTERM", {SIGTTOU}, SIGTERM},
-      {"SIGTSTP, then fg", {SIGTTOU}, SIGTSTP},
+      {"a key, SIGTTIN ignored too", {SIGTTOU, SIGTTIN}, {}, 0},
+      {"SIGTERM", {SIGTTOU}, {}, SIGTERM},
+      {"SIGTERM, SIGTTOU blocked rather than ignored", {}, {SIGTTOU}, SIGTERM},
+      {"SIGTSTP, then fg", {SIGTTOU}, {}, SIGTSTP},
   };
   for (const auto &ending : endings) {
     SCOPED_TRACE(ending.name);
     setup_.ignored_signals = ending.ignored;
+    setup_.blocked_signals = ending.blocked;
     tcflush(pair_.slave, TCIFLUSH);  // a key the last row left unread
     start_job_at(false);
     ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS)) << "key mode was not set";
