@@ -252,22 +252,15 @@ bool background_set_stops() {
   return handler_installed[SIGTTOU] && sigismember(&caller_mask, SIGTTOU) != 1;
 }
 
-// True when a continue has come and not yet been handled. SIGCONT is blocked
-// outside the wait for input, so a continue stays pending until then, even
-// after a SIGSTOP, which no mask holds off.
-bool continue_pending() {
-  sigset_t pending;
-  return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
-}
-
-// Notes key mode as put on; called with the stop signals blocked. The mode is
-// read back, as the terminal may keep some of its own settings, unless a
-// continue has come since the set: a SIGSTOP may have come before the read,
-// and the mode read be the one that a shell set meanwhile. Key mode as
-// computed is then what the continue compares the mode in force against.
+// Notes key mode as put on. What a continue compares the mode in force
+// against is key mode as the process set it, not as read back afterwards: a
+// SIGSTOP, which no mask holds off, may come before such a read, and the mode
+// read be one that a shell set meanwhile. The terminal keeps the mode as set:
+// it is a mode read from the terminal, with only line discipline flags and
+// VMIN and VTIME changed.
 void note_keys_set(const struct termios &keys, bool from_background) {
   keys_set_from_background = from_background;
-  if (!read_mode(&applied_mode) || continue_pending()) applied_mode = keys;
+  applied_mode = keys;
 }
 
 // Saves the mode in force and puts key mode on, once the process holds the
@@ -301,14 +294,7 @@ bool take_terminal() {
     if (tcsetattr(terminal_fd, TCSANOW, &keys) == 0) {
       // The shell handed the terminal over in between. A stop since then has
       // put the saved mode back, and the wait takes the terminal again.
-      sigprocmask(SIG_BLOCK, &stop_signals, &outside);
-      if (continued) {
-        keys_set_from_background = 0;
-        applied_mode = keys;
-      } else {
-        note_keys_set(keys, false);
-      }
-      sigprocmask(SIG_SETMASK, &outside, nullptr);
+      note_keys_set(keys, false);
       return true;
     }
     if (errno != EINTR) return false;
