@@ -234,11 +234,14 @@ bool read_mode(struct termios *mode) {
   return tcgetattr(terminal_fd, mode) == 0;
 }
 
-// Non-canonical, no echo, no signal or flow-control keys, Enter read as 13,
-// one byte at a time, blocking.
+// Non-canonical, no echo, no signal or flow-control keys, one byte at a
+// time, blocking. The input translation of line ends (ICRNL, INLCR, IGNCR)
+// stays as the user had it, so that an Enter typed after the key waits in the
+// input queue as the user's own mode takes it, and ends a line for a shell
+// that reads whole lines; the Enter that ends the wait may be read as 10.
 struct termios key_mode(const struct termios &mode) {
   struct termios keys = mode;
-  keys.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
+  keys.c_iflag &= ~(IXON | IXOFF | ISTRIP);
   keys.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;

@@ -129,13 +129,28 @@ TEST_F(AtATerminal, TextAfterTheKeyIsLeftForTheShell) {
   const struct {
     const char *typed;
     const char *left;
-  } cases[] = {{"xyz", "yz"}, {"\x1b[Ayz", "yz"}, {"\r\r", "\r"}};
+  } cases[] = {{"xyz", "yz"}, {"\x1b[Ayz", "yz"}, {"\r\r", "\n"} /* as ICRNL, on here, gives it */};
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
     ASSERT_NO_FATAL_FAILURE(start_showing_the_line());
     ASSERT_NO_FATAL_FAILURE(key_ends_the_wait(c.typed));
     EXPECT_EQ(pending_input(pair_.slave), c.left);
   }
+}
+
+// A line typed after the key, in the same write, runs at a shell that reads
+// whole lines in the terminal's canonical mode, as dash and posh do: its Enter
+// waits in the input queue as the shell's own mode takes it, a line end.
+TEST_F(AtATerminal, LineTypedAfterTheKeyRunsAtALineReadingShell) {
+  std::string shell = access("/bin/dash", X_OK) == 0 ? "/bin/dash" : "/bin/sh";
+  setup_.command = {shell, "-c", "\"$@\"; read line; echo \"read [$line]\"", "sh"};
+  for (const std::string &word : program_command()) setup_.command.push_back(word);
+  ASSERT_NO_FATAL_FAILURE(start_showing_the_line());
+  ASSERT_NO_FATAL_FAILURE(type("kecho ta\r"));
+  std::string screen = read_until(pair_.master, "]", PATIENCE_MS);
+  EXPECT_TRUE(screen.find("read [echo ta]") != std::string::npos)
+      << "expected the shell to show read [echo ta], found " << testing::PrintToString(screen);
+  EXPECT_TRUE(exited_with(finish(), 0));
 }
 
 TEST_F(AtATerminal, KeyTypedBeforeTheWaitEndsItAtOnce) {
