@@ -344,19 +344,26 @@ class UnderAShell : public AtATerminal {
   void bring_to_the_front_and_type_a_key() {
     ASSERT_TRUE(give_terminal_to_job(shell_, true));
     ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
-    ASSERT_NO_FATAL_FAILURE(await_key_mode()) << "key mode never came back";
+    long deadline = now_ms() + PATIENCE_MS;
     struct termios mode;
-    ASSERT_EQ(tcgetattr(pair_.slave, &mode), 0);
+    while (tcgetattr(pair_.slave, &mode) == 0 &&
+           ((mode.c_lflag & ICANON) || mode.c_cc[VMIN] != 1 || mode.c_cc[VTIME] != 0)) {
+      ASSERT_LT(now_ms(), deadline)
+          << "key mode never came back: " << mode_difference(shell_mode_, mode);
+      sleep_ms(2);
+    }
     EXPECT_FALSE(mode.c_lflag & ECHO);
     ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
   }
 
-  // The shell takes the terminal back and changes only the interrupt key of
-  // the mode in force, as stty intr ^X there would.
-  void shell_changes_only_the_interrupt_key() {
+  // The shell takes the terminal back and changes only control characters of
+  // the mode in force, as stty intr ^X time 5 there would. The changed
+  // read timeout shows when the job has taken key mode again.
+  void shell_changes_only_control_characters() {
     ASSERT_TRUE(give_terminal_to_job(shell_, false));
     ASSERT_EQ(tcgetattr(pair_.slave, &shell_mode_), 0);
     shell_mode_.c_cc[VINTR] = 'X' & 0x1f;
+    shell_mode_.c_cc[VTIME] = 5;
     ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &shell_mode_), 0);
   }
 
@@ -453,7 +460,7 @@ TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
     bool restores;  // SIGSTOP cannot be caught: the mode stays as it is until the continue
     std::vector<int> blocked, ignored;  // by the parent
     held_point held;                    // the call during which the stop comes
-    bool only_interrupt_key;            // all that the shell changes while the job is stopped
+    bool only_control_characters;       // all that the shell changes while the job is stopped
   } stops[] = {
       {"SIGTSTP", SIGTSTP, true, {}, {}, NONE, false},
       {"SIGTTIN", SIGTTIN, true, {}, {}, NONE, false},
@@ -461,7 +468,7 @@ TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
       {"SIGSTOP", SIGSTOP, false, {}, {}, NONE, false},
       {"SIGSTOP, SIGCONT blocked by the parent", SIGSTOP, false, {SIGCONT}, {}, NONE, false},
       {"SIGSTOP, SIGCONT ignored by the parent", SIGSTOP, false, {}, {SIGCONT}, NONE, false},
-      {"SIGSTOP, only the interrupt key changed", SIGSTOP, false, {}, {}, NONE, true},
+      {"SIGSTOP, only control characters changed", SIGSTOP, false, {}, {}, NONE, true},
       {"SIGTSTP while the mode is read", SIGTSTP, true, {}, {}, MODE_READ, false},
       {"SIGSTOP as key mode is put on", SIGSTOP, false, {}, {}, KEY_MODE_SET, false},
   };
@@ -492,8 +499,8 @@ TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
     if (stop.restores) {
       EXPECT_EQ(mode_difference_from_before(), "");
     }
-    if (stop.only_interrupt_key) {
-      ASSERT_NO_FATAL_FAILURE(shell_changes_only_the_interrupt_key());
+    if (stop.only_control_characters) {
+      ASSERT_NO_FATAL_FAILURE(shell_changes_only_control_characters());
     } else {
       ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
     }
