@@ -8,7 +8,7 @@
 #include <string>
 
 // The master end the test types into and reads from, and the slave end the
-// child gets; -1 for both when none could be opened.
+// child gets; -1 for both when none could be opened, with errno saying why.
 struct terminal_pair {
   int master = -1;
   int slave = -1;

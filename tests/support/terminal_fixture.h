@@ -2,12 +2,16 @@
 // controlling terminal, with all three standard streams on it unless a test
 // changes setup_ before start(). The helpers that can fail do so with a fatal
 // failure: call them inside ASSERT_NO_FATAL_FAILURE, so that a row that has
-// gone wrong stops the test at once, with its first message last.
+// gone wrong stops the test at once, with its first message last. Where no
+// pseudo-terminal can be opened (a build root without devpts), the test is
+// skipped with the reason.
 #ifndef ZERO_FINDER_TERMINAL_FIXTURE_H_
 #define ZERO_FINDER_TERMINAL_FIXTURE_H_
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,7 +32,9 @@ class TerminalFixture : public testing::Test {
   void prepare(const std::vector<std::string> &command, int patience_ms) {
     patience_ms_ = patience_ms;
     pair_ = open_terminal();
-    ASSERT_GE(pair_.master, 0);
+    if (pair_.master < 0) {
+      GTEST_SKIP() << "no pseudo-terminal: " << strerror(errno);
+    }
     ASSERT_EQ(tcgetattr(pair_.slave, &before_), 0);
     setup_.command = command;
     setup_.terminal = pair_.slave;
