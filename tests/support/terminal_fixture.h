@@ -80,9 +80,15 @@ class TerminalFixture : public testing::Test {
   // The program's wait status once it has ended, or -1 if it would not.
   virtual int finish() {
     int status = wait_child(pid_, patience_ms_);
+    ended_pid_ = pid_;
     pid_ = -1;
     return status;
   }
+
+  // What the test can tell of why the program that has just ended ended as
+  // it did, to go with a wait status that was not the one expected; empty
+  // when it has nothing to tell.
+  virtual std::string about_the_end() { return ""; }
 
   // The mode the program must leave the terminal in.
   virtual const struct termios &mode_to_end_in() { return before_; }
@@ -93,7 +99,7 @@ class TerminalFixture : public testing::Test {
     ASSERT_NO_FATAL_FAILURE(type(key));
     int status = finish();
     ASSERT_NE(status, -1) << "the program did not end after the key";
-    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status << about_the_end();
     EXPECT_EQ(mode_difference_within(mode_to_end_in(), mode_return_ms_), "");
     EXPECT_EQ(read_available(pair_.master, ECHO_QUIET_MS), "") << "the key was echoed";
   }
@@ -141,6 +147,7 @@ class TerminalFixture : public testing::Test {
   struct termios before_;
   child_setup setup_;
   pid_t pid_ = -1;
+  pid_t ended_pid_ = -1;
 
  private:
   void file_written_after_the_key(const std::string &path, const std::string &report) {

@@ -54,6 +54,36 @@ const char *emulator_withholds(int signal_number) {
   return nullptr;
 }
 
+// Where tests/terminal/under-memcheck runs the program, memcheck writes its
+// report into a scratch folder of these tests, named to it in
+// ZERO_FINDER_MEMCHECK_LOGS, one file per process; the folder goes at the end.
+std::string memcheck_logs;
+
+class MemcheckLogs : public testing::Environment {
+ public:
+  void SetUp() override {
+    char folder[] = "/tmp/zero_finder_memcheck_XXXXXX";
+    if (mkdtemp(folder) == nullptr) return;
+    memcheck_logs = folder;
+    setenv("ZERO_FINDER_MEMCHECK_LOGS", folder, 1);
+  }
+  void TearDown() override;
+};
+
+testing::Environment *const MEMCHECK_LOGS = testing::AddGlobalTestEnvironment(new MemcheckLogs);
+
+// Memcheck's first error for the process pid, which ran the program under
+// it, from the first line of its report to the blank line that ends the
+// error; empty when it reported none.
+std::string memcheck_first_error(pid_t pid) {
+  if (memcheck_logs.empty() || pid <= 0) return "";
+  std::string report = file_text(memcheck_logs + "/memcheck." + std::to_string(pid) + ".log");
+  std::string blank = "==" + std::to_string(pid) + "== \n";
+  size_t end = report.find(blank);
+  if (end != std::string::npos) report.resize(end);
+  return report.empty() ? "" : "\nmemcheck's first error:\n" + report;
+}
+
 // A pipe whose read end the test keeps.
 struct pipe_ends {
   int read = -1;
@@ -75,6 +105,8 @@ pipe_ends make_pipe() {
 class AtATerminal : public TerminalFixture {
  protected:
   void SetUp() override { prepare(program_command(), PATIENCE_MS); }
+
+  std::string about_the_end() override { return memcheck_first_error(ended_pid_); }
 
   // The line, whole, as the next thing on the screen.
   void read_the_line() {
@@ -150,13 +182,13 @@ TEST_F(AtATerminal, LineTypedAfterTheKeyRunsAtALineReadingShell) {
   std::string screen = read_until(pair_.master, "]", PATIENCE_MS);
   EXPECT_TRUE(screen.find("read [echo ta]") != std::string::npos)
       << "expected the shell to show read [echo ta], found " << testing::PrintToString(screen);
-  EXPECT_TRUE(exited_with(finish(), 0));
+  EXPECT_TRUE(exited_with(finish(), 0)) << about_the_end();
 }
 
 TEST_F(AtATerminal, KeyTypedBeforeTheWaitEndsItAtOnce) {
   ASSERT_NO_FATAL_FAILURE(type("x"));
   ASSERT_NO_FATAL_FAILURE(start());
-  EXPECT_TRUE(exited_with(finish(), 0));
+  EXPECT_TRUE(exited_with(finish(), 0)) << about_the_end();
   EXPECT_EQ(mode_difference_from_before(), "");
   EXPECT_EQ(pending_input(pair_.slave), "");
 }
@@ -211,6 +243,12 @@ void remove_files_in(const std::string &directory) {
     if (name != "." && name != "..") unlink((directory + "/" + name).c_str());
   }
   closedir(listing);
+}
+
+void MemcheckLogs::TearDown() {
+  if (memcheck_logs.empty()) return;
+  remove_files_in(memcheck_logs);
+  rmdir(memcheck_logs.c_str());
 }
 
 // The first and last real-time signal of the program's own C library, which
@@ -301,7 +339,7 @@ TEST_F(AtATerminal, HangupWithTheSignalIgnoredEndsTheWait) {
   ASSERT_NO_FATAL_FAILURE(start_waiting());
   close(pair_.master);
   pair_.master = -1;
-  EXPECT_TRUE(exited_with(finish(), 0));
+  EXPECT_TRUE(exited_with(finish(), 0)) << about_the_end();
 }
 
 // The program as a job of a shell, which the test plays: it moves the
@@ -687,7 +725,7 @@ TEST(WithoutATerminal, EndsAtOnceWithStatusZero) {
     if (output_fd != output.write) close(output_fd);
     ASSERT_GT(pid, 0) << "the program could not be started";
 
-    EXPECT_TRUE(exited_with(wait_child(pid, PATIENCE_MS), 0));
+    EXPECT_TRUE(exited_with(wait_child(pid, PATIENCE_MS), 0)) << memcheck_first_error(pid);
     EXPECT_EQ(read_available(errors.read, 0), "");
     if (c.output == nullptr && !c.closed_reader) {
       EXPECT_EQ(read_available(output.read, 0), REPORT);
