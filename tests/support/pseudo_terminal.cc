@@ -119,12 +119,6 @@ std::string pending_input(int terminal) {
   return text;
 }
 
-bool same_mode(const struct termios &a, const struct termios &b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
 std::string mode_difference(const struct termios &expected, const struct termios &found) {
   std::string text;
   flag_differences(&text, "c_iflag", expected.c_iflag, found.c_iflag, INPUT_FLAGS);

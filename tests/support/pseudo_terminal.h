@@ -24,8 +24,6 @@ bool wait_for_key_mode(int terminal, int timeout_ms);
 // The bytes waiting in the terminal's input queue, read without blocking.
 std::string pending_input(int terminal);
 
-bool same_mode(const struct termios &a, const struct termios &b);
-
 // What differs between two modes, flag by flag and control character by
 // control character, expected against found ("ICRNL: expected on, found
 // off; VINTR: expected 3, found 24"); empty when they are the same.

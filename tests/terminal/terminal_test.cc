@@ -134,6 +134,7 @@ TEST_F(AtATerminal, AnyKeyEndsTheWaitLeavingNothingBehind) {
   const char *const keys[] = {
       "x",
       "\r",
+      "\n" /* Ctrl+J */,
       "\x03" /* Ctrl+C */,
       "\x1c" /* Ctrl+\ */,
       "\x1a" /* Ctrl+Z */,
