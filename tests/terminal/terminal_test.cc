@@ -84,6 +84,14 @@ std::string memcheck_first_error(pid_t pid) {
   return report.empty() ? "" : "\nmemcheck's first error:\n" + report;
 }
 
+// True when the program runs under tests/terminal/under-memcheck.
+bool under_memcheck() {
+  const char *emulator = getenv("ZERO_FINDER_EMULATOR");
+  if (emulator == nullptr) return false;
+  const char *name = strrchr(emulator, '/');
+  return strcmp(name != nullptr ? name + 1 : emulator, "under-memcheck") == 0;
+}
+
 // A pipe whose read end the test keeps.
 struct pipe_ends {
   int read = -1;
@@ -324,6 +332,15 @@ TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
   };
   for (const auto &signal : signals) {
     SCOPED_TRACE(signal.name);
+    bool dropped_stop = signal.number == SIGTSTP && !signal.ignored_by_parent;
+    if (dropped_stop && under_memcheck()) {
+      printf(
+          "Skipped the row \"%s\" under memcheck: once the handler has raised the stop that "
+          "the kernel drops, valgrind 3.19 takes the signal mask that its own pselect6 "
+          "wrapper put in place for the program's.\n",
+          signal.name);
+      continue;
+    }
     setup_.ignored_signals.clear();
     if (signal.ignored_by_parent) setup_.ignored_signals.push_back(signal.number);
     tcflush(pair_.slave, TCIFLUSH);  // a key the last row left unread
