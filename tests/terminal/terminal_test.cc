@@ -336,8 +336,8 @@ TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
     if (dropped_stop && under_memcheck()) {
       printf(
           "Skipped the row \"%s\" under memcheck: once the handler has raised the stop that "
-          "the kernel drops, valgrind 3.19 takes the signal mask that its own pselect6 "
-          "wrapper put in place for the program's.\n",
+          "the kernel drops, valgrind 3.19 finds pselect6's signal mask in its own memory (a "
+          "block of its core arena) and fails the run.\n",
           signal.name);
       continue;
     }
