@@ -35,6 +35,12 @@ std::string why_calls_cannot_be_held() {
 std::vector<std::string> traced_command(const std::vector<std::string> &command,
                                         const std::string &trace_path, int held, int hold_ms) {
   std::vector<std::string> traced = {strace_path(), "-D", "-o", trace_path, "-e", "trace=ioctl"};
+  // LeakSanitizer cannot run under ptrace, and fails a sanitized program's
+  // exit there: leaks are left to the runs without strace.
+  const char *asan = getenv("ASAN_OPTIONS");
+  std::string options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+  traced.push_back("-E");
+  traced.push_back("ASAN_OPTIONS=" + options + "detect_leaks=0");
   if (held > 0) {
     traced.push_back("-e");
     traced.push_back("inject=ioctl:delay_exit=" + std::to_string(hold_ms * 1000L) +
