@@ -65,9 +65,9 @@ volatile sig_atomic_t mode_to_restore = 0;
 // changed there, it puts back there, though another group holds the terminal.
 volatile sig_atomic_t keys_set_from_background = 0;
 
-// Key mode as the terminal reported it once set: a continue that finds it
-// still in force knows that nobody changed the mode while the process was
-// stopped, and keeps the saved mode.
+// Key mode as the process set it: a continue that finds it still in force
+// knows that nobody changed the mode while the process was stopped, and keeps
+// the saved mode.
 struct termios applied_mode;
 
 // Set by the SIGCONT handler, and by a stop's once the process goes on; the
@@ -232,11 +232,14 @@ bool read_mode(struct termios *mode) {
   return tcgetattr(terminal_fd, mode) == 0;
 }
 
-// Non-canonical, no echo, no signal or flow-control keys, Enter read as 13,
-// one byte at a time, blocking.
+// Non-canonical, no echo, no signal or flow-control keys, one byte at a
+// time, blocking. The input translation of line ends (ICRNL, INLCR, IGNCR)
+// stays as the user had it, so that an Enter typed after the key waits in the
+// input queue as the user's own mode takes it, and ends a line for a shell
+// that reads whole lines; the Enter that ends the wait may be read as 10.
 struct termios key_mode(const struct termios &mode) {
   struct termios keys = mode;
-  keys.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
+  keys.c_iflag &= ~(IXON | IXOFF | ISTRIP);
   keys.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
@@ -250,10 +253,15 @@ bool background_set_stops() {
   return handler_installed[SIGTTOU] && sigismember(&caller_mask, SIGTTOU) != 1;
 }
 
-// Notes key mode as put on; called with the stop signals blocked.
+// Notes key mode as put on. What a continue compares the mode in force
+// against is key mode as the process set it, not as read back afterwards: a
+// SIGSTOP, which no mask holds off, may come before such a read, and the mode
+// read be one that a shell set meanwhile. The terminal keeps the mode as set:
+// it is a mode read from the terminal, with only line discipline flags and
+// VMIN and VTIME changed.
 void note_keys_set(const struct termios &keys, bool from_background) {
   keys_set_from_background = from_background;
-  if (!read_mode(&applied_mode)) applied_mode = keys;
+  applied_mode = keys;
 }
 
 // Saves the mode in force and puts key mode on, once the process holds the
@@ -287,14 +295,7 @@ bool take_terminal() {
     if (tcsetattr(terminal_fd, TCSANOW, &keys) == 0) {
       // The shell handed the terminal over in between. A stop since then has
       // put the saved mode back, and the wait takes the terminal again.
-      sigprocmask(SIG_BLOCK, &stop_signals, &outside);
-      if (continued) {
-        keys_set_from_background = 0;
-        applied_mode = keys;
-      } else {
-        note_keys_set(keys, false);
-      }
-      sigprocmask(SIG_SETMASK, &outside, nullptr);
+      note_keys_set(keys, false);
       return true;
     }
     if (errno != EINTR) return false;

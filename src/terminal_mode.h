@@ -9,7 +9,8 @@
 
 // Guards the terminal open as fd (the controlling terminal) against signals
 // and, once this process holds it, saves its mode and puts key mode on: no
-// line input, no echo, no signal or flow-control keys, one byte at a time.
+// line input, no echo, no signal or flow-control keys, one byte at a time,
+// line ends translated as the user's own mode does.
 // Started in the background, the process stops until a shell hands it the
 // terminal, unless its parent ignores SIGTTOU. False, with nothing left
 // changed, when the terminal cannot be used.

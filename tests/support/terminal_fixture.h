@@ -2,12 +2,16 @@
 // controlling terminal, with all three standard streams on it unless a test
 // changes setup_ before start(). The helpers that can fail do so with a fatal
 // failure: call them inside ASSERT_NO_FATAL_FAILURE, so that a row that has
-// gone wrong stops the test at once, with its first message last.
+// gone wrong stops the test at once, with its first message last. Where no
+// pseudo-terminal can be opened (a build root without devpts), the test is
+// skipped with the reason.
 #ifndef ZERO_FINDER_TERMINAL_FIXTURE_H_
 #define ZERO_FINDER_TERMINAL_FIXTURE_H_
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,7 +32,9 @@ class TerminalFixture : public testing::Test {
   void prepare(const std::vector<std::string> &command, int patience_ms) {
     patience_ms_ = patience_ms;
     pair_ = open_terminal();
-    ASSERT_GE(pair_.master, 0);
+    if (pair_.master < 0) {
+      GTEST_SKIP() << "no pseudo-terminal: " << strerror(errno);
+    }
     ASSERT_EQ(tcgetattr(pair_.slave, &before_), 0);
     setup_.command = command;
     setup_.terminal = pair_.slave;
@@ -74,9 +80,15 @@ class TerminalFixture : public testing::Test {
   // The program's wait status once it has ended, or -1 if it would not.
   virtual int finish() {
     int status = wait_child(pid_, patience_ms_);
+    ended_pid_ = pid_;
     pid_ = -1;
     return status;
   }
+
+  // What the test can tell of why the program that has just ended ended as
+  // it did, to go with a wait status that was not the one expected; empty
+  // when it has nothing to tell.
+  virtual std::string about_the_end() { return ""; }
 
   // The mode the program must leave the terminal in.
   virtual const struct termios &mode_to_end_in() { return before_; }
@@ -87,8 +99,8 @@ class TerminalFixture : public testing::Test {
     ASSERT_NO_FATAL_FAILURE(type(key));
     int status = finish();
     ASSERT_NE(status, -1) << "the program did not end after the key";
-    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
-    EXPECT_TRUE(mode_is(mode_to_end_in()));
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status << about_the_end();
+    EXPECT_EQ(mode_difference_within(mode_to_end_in(), mode_return_ms_), "");
     EXPECT_EQ(read_available(pair_.master, ECHO_QUIET_MS), "") << "the key was echoed";
   }
 
@@ -105,18 +117,37 @@ class TerminalFixture : public testing::Test {
     unlink(path);
   }
 
-  bool mode_is(const struct termios &expected) {
+  // What differs between the terminal's mode and the one expected, named
+  // flag by flag; empty when it is the one expected.
+  std::string mode_difference_from(const struct termios &expected) {
     struct termios mode;
-    return tcgetattr(pair_.slave, &mode) == 0 && same_mode(mode, expected);
+    if (tcgetattr(pair_.slave, &mode) != 0) return "the mode could not be read";
+    return mode_difference(expected, mode);
   }
 
-  bool mode_as_before() { return mode_is(before_); }
+  std::string mode_difference_from_before() { return mode_difference_from(before_); }
+
+  // The same, once the terminal has come to the mode expected, or after
+  // timeout_ms with what still differs: for a mode that another process
+  // puts back after the program has ended.
+  std::string mode_difference_within(const struct termios &expected, int timeout_ms) {
+    long deadline = now_ms() + timeout_ms;
+    for (;;) {
+      std::string difference = mode_difference_from(expected);
+      if (difference.empty() || now_ms() >= deadline) return difference;
+      sleep_ms(2);
+    }
+  }
 
   int patience_ms_ = 0;
+  // How long the mode may take to come back once the program has ended: 0
+  // for a program that puts it back itself before it ends.
+  int mode_return_ms_ = 0;
   terminal_pair pair_;
   struct termios before_;
   child_setup setup_;
   pid_t pid_ = -1;
+  pid_t ended_pid_ = -1;
 
  private:
   void file_written_after_the_key(const std::string &path, const std::string &report) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "held_call.h"
 #include "job_shell.h"
 #include "pseudo_terminal.h"
 #include "read_text.h"
@@ -53,6 +54,44 @@ const char *emulator_withholds(int signal_number) {
   return nullptr;
 }
 
+// Where tests/terminal/under-memcheck runs the program, memcheck writes its
+// report into a scratch folder of these tests, named to it in
+// ZERO_FINDER_MEMCHECK_LOGS, one file per process; the folder goes at the end.
+std::string memcheck_logs;
+
+class MemcheckLogs : public testing::Environment {
+ public:
+  void SetUp() override {
+    char folder[] = "/tmp/zero_finder_memcheck_XXXXXX";
+    if (mkdtemp(folder) == nullptr) return;
+    memcheck_logs = folder;
+    setenv("ZERO_FINDER_MEMCHECK_LOGS", folder, 1);
+  }
+  void TearDown() override;
+};
+
+testing::Environment *const MEMCHECK_LOGS = testing::AddGlobalTestEnvironment(new MemcheckLogs);
+
+// Memcheck's first error for the process pid, which ran the program under
+// it, from the first line of its report to the blank line that ends the
+// error; empty when it reported none.
+std::string memcheck_first_error(pid_t pid) {
+  if (memcheck_logs.empty() || pid <= 0) return "";
+  std::string report = file_text(memcheck_logs + "/memcheck." + std::to_string(pid) + ".log");
+  std::string blank = "==" + std::to_string(pid) + "== \n";
+  size_t end = report.find(blank);
+  if (end != std::string::npos) report.resize(end);
+  return report.empty() ? "" : "\nmemcheck's first error:\n" + report;
+}
+
+// True when the program runs under tests/terminal/under-memcheck.
+bool under_memcheck() {
+  const char *emulator = getenv("ZERO_FINDER_EMULATOR");
+  if (emulator == nullptr) return false;
+  const char *name = strrchr(emulator, '/');
+  return strcmp(name != nullptr ? name + 1 : emulator, "under-memcheck") == 0;
+}
+
 // A pipe whose read end the test keeps.
 struct pipe_ends {
   int read = -1;
@@ -74,6 +113,8 @@ pipe_ends make_pipe() {
 class AtATerminal : public TerminalFixture {
  protected:
   void SetUp() override { prepare(program_command(), PATIENCE_MS); }
+
+  std::string about_the_end() override { return memcheck_first_error(ended_pid_); }
 
   // The line, whole, as the next thing on the screen.
   void read_the_line() {
@@ -101,6 +142,7 @@ TEST_F(AtATerminal, AnyKeyEndsTheWaitLeavingNothingBehind) {
   const char *const keys[] = {
       "x",
       "\r",
+      "\n" /* Ctrl+J */,
       "\x03" /* Ctrl+C */,
       "\x1c" /* Ctrl+\ */,
       "\x1a" /* Ctrl+Z */,
@@ -128,7 +170,7 @@ TEST_F(AtATerminal, TextAfterTheKeyIsLeftForTheShell) {
   const struct {
     const char *typed;
     const char *left;
-  } cases[] = {{"xyz", "yz"}, {"\x1b[Ayz", "yz"}, {"\r\r", "\r"}};
+  } cases[] = {{"xyz", "yz"}, {"\x1b[Ayz", "yz"}, {"\r\r", "\n"} /* as ICRNL, on here, gives it */};
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
     ASSERT_NO_FATAL_FAILURE(start_showing_the_line());
@@ -137,11 +179,26 @@ TEST_F(AtATerminal, TextAfterTheKeyIsLeftForTheShell) {
   }
 }
 
+// A line typed after the key, in the same write, runs at a shell that reads
+// whole lines in the terminal's canonical mode, as dash and posh do: its Enter
+// waits in the input queue as the shell's own mode takes it, a line end.
+TEST_F(AtATerminal, LineTypedAfterTheKeyRunsAtALineReadingShell) {
+  std::string shell = access("/bin/dash", X_OK) == 0 ? "/bin/dash" : "/bin/sh";
+  setup_.command = {shell, "-c", "\"$@\"; read line; echo \"read [$line]\"", "sh"};
+  for (const std::string &word : program_command()) setup_.command.push_back(word);
+  ASSERT_NO_FATAL_FAILURE(start_showing_the_line());
+  ASSERT_NO_FATAL_FAILURE(type("kecho ta\r"));
+  std::string screen = read_until(pair_.master, "]", PATIENCE_MS);
+  EXPECT_TRUE(screen.find("read [echo ta]") != std::string::npos)
+      << "expected the shell to show read [echo ta], found " << testing::PrintToString(screen);
+  EXPECT_TRUE(exited_with(finish(), 0)) << about_the_end();
+}
+
 TEST_F(AtATerminal, KeyTypedBeforeTheWaitEndsItAtOnce) {
   ASSERT_NO_FATAL_FAILURE(type("x"));
   ASSERT_NO_FATAL_FAILURE(start());
-  EXPECT_TRUE(exited_with(finish(), 0));
-  EXPECT_TRUE(mode_as_before());
+  EXPECT_TRUE(exited_with(finish(), 0)) << about_the_end();
+  EXPECT_EQ(mode_difference_from_before(), "");
   EXPECT_EQ(pending_input(pair_.slave), "");
 }
 
@@ -197,6 +254,12 @@ void remove_files_in(const std::string &directory) {
   closedir(listing);
 }
 
+void MemcheckLogs::TearDown() {
+  if (memcheck_logs.empty()) return;
+  remove_files_in(memcheck_logs);
+  rmdir(memcheck_logs.c_str());
+}
+
 // The first and last real-time signal of the program's own C library, which
 // may keep more of the low ones for itself than the tests' own does (musl's
 // SIGRTMIN is 35, glibc's 34): ZERO_FINDER_PROGRAM_REALTIME, "FIRST LAST", when
@@ -244,14 +307,16 @@ TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
     if (check_cores) {
       EXPECT_EQ(WCOREDUMP(status) != 0, signal.dumps_core);
     }
-    EXPECT_TRUE(mode_as_before());
+    EXPECT_EQ(mode_difference_from_before(), "");
     remove_files_in(scratch);
   }
   rmdir(scratch);
 }
 
 // Signals that do not end the program leave it waiting in key mode, and the
-// mode is still the one from before when a key ends the wait.
+// mode is still the one from before when a key ends the wait. The program
+// leads a session of its own here, so its process group is orphaned, and the
+// kernel drops the stop of a SIGTSTP that it has caught.
 TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
   const struct {
     const char *name;
@@ -263,9 +328,19 @@ TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
       {"SIGPIPE", SIGPIPE, false},
       {"SIGWINCH", SIGWINCH, false},
       {"SIGCONT without a stop", SIGCONT, false},
+      {"SIGTSTP, whose stop the kernel drops in an orphaned process group", SIGTSTP, false},
   };
   for (const auto &signal : signals) {
     SCOPED_TRACE(signal.name);
+    bool dropped_stop = signal.number == SIGTSTP && !signal.ignored_by_parent;
+    if (dropped_stop && under_memcheck()) {
+      printf(
+          "Skipped the row \"%s\" under memcheck: once the handler has raised the stop that "
+          "the kernel drops, valgrind 3.19 finds pselect6's signal mask in its own memory (a "
+          "block of its core arena) and fails the run.\n",
+          signal.name);
+      continue;
+    }
     setup_.ignored_signals.clear();
     if (signal.ignored_by_parent) setup_.ignored_signals.push_back(signal.number);
     tcflush(pair_.slave, TCIFLUSH);  // a key the last row left unread
@@ -282,7 +357,7 @@ TEST_F(AtATerminal, HangupWithTheSignalIgnoredEndsTheWait) {
   ASSERT_NO_FATAL_FAILURE(start_waiting());
   close(pair_.master);
   pair_.master = -1;
-  EXPECT_TRUE(exited_with(finish(), 0));
+  EXPECT_TRUE(exited_with(finish(), 0)) << about_the_end();
 }
 
 // The program as a job of a shell, which the test plays: it moves the
@@ -292,6 +367,7 @@ class UnderAShell : public AtATerminal {
  protected:
   void TearDown() override {
     end_job_shell(&shell_);
+    remove_trace();
     AtATerminal::TearDown();
   }
 
@@ -324,69 +400,244 @@ class UnderAShell : public AtATerminal {
   void bring_to_the_front_and_type_a_key() {
     ASSERT_TRUE(give_terminal_to_job(shell_, true));
     ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
-    ASSERT_NO_FATAL_FAILURE(await_key_mode()) << "key mode never came back";
+    long deadline = now_ms() + PATIENCE_MS;
     struct termios mode;
-    ASSERT_EQ(tcgetattr(pair_.slave, &mode), 0);
+    while (tcgetattr(pair_.slave, &mode) == 0 &&
+           ((mode.c_lflag & ICANON) || mode.c_cc[VMIN] != 1 || mode.c_cc[VTIME] != 0)) {
+      ASSERT_LT(now_ms(), deadline)
+          << "key mode never came back: " << mode_difference(shell_mode_, mode);
+      sleep_ms(2);
+    }
     EXPECT_FALSE(mode.c_lflag & ECHO);
     ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
+  }
+
+  // The shell takes the terminal back and changes only control characters of
+  // the mode in force, as stty intr ^X time 5 there would. The changed
+  // read timeout shows when the job has taken key mode again.
+  void shell_changes_only_control_characters() {
+    ASSERT_TRUE(give_terminal_to_job(shell_, false));
+    ASSERT_EQ(tcgetattr(pair_.slave, &shell_mode_), 0);
+    shell_mode_.c_cc[VINTR] = 'X' & 0x1f;
+    shell_mode_.c_cc[VTIME] = 5;
+    ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &shell_mode_), 0);
   }
 
   bool stopped_by(int status, int signal_number) {
     return status != -1 && WIFSTOPPED(status) && WSTOPSIG(status) == signal_number;
   }
 
-  job_shell shell_;
-  struct termios shell_mode_;
-};
-
-TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
-  const struct {
-    int number;
-    bool restores;          // SIGSTOP cannot be caught: the mode stays as it is until the continue
-    bool continue_blocked;  // by the parent: the wait must let SIGCONT in itself
-  } stops[] = {{SIGTSTP, true, false},
-               {SIGTTIN, true, false},
-               {SIGTTOU, true, false},
-               {SIGSTOP, false, false},
-               {SIGSTOP, false, true}};
-  for (const auto &stop : stops) {
-    SCOPED_TRACE(std::string(strsignal(stop.number)) +
-                 (stop.continue_blocked ? ", SIGCONT blocked by the parent" : ""));
-    setup_.blocked_signals.clear();
-    if (stop.continue_blocked) setup_.blocked_signals.push_back(SIGCONT);
+  // The ioctl calls of a run at the front that a key ends, as strace counts
+  // them, to choose the one that a run is to hold.
+  void trace_a_run_ended_by_a_key(std::vector<std::string> *calls) {
+    setup_.command = traced_command(program_command(), trace_path(), 0, 0);
     ASSERT_NO_FATAL_FAILURE(start_job_at(true));
     ASSERT_NO_FATAL_FAILURE(await_key_mode());
-    ASSERT_NO_FATAL_FAILURE(read_the_line());
-    ASSERT_EQ(kill(shell_.job, stop.number), 0);
+    ASSERT_NO_FATAL_FAILURE(type("x"));
+    ASSERT_TRUE(exited_with(job_status(), 0)) << "the traced run did not end on its key";
+    end_job_shell(&shell_);
+    read_available(pair_.master, 0);
+    *calls = traced_calls(trace_path());
+    ASSERT_FALSE(calls->empty()) << "strace traced no call";
+    setup_.command = program_command();
+  }
+
+  // Starts the job under strace, holding ioctl call number held, and waits
+  // until the hold has begun; a signal sent now lands during the hold.
+  // With await, it also waits for the hold, else the test calls await_the_hold.
+  void start_job_holding(int held, bool in_front, bool await = true) {
+    ASSERT_GT(held, 0) << "the call to hold is not in the trace";
+    unlink(trace_path().c_str());
+    setup_.command = traced_command(program_command(), trace_path(), held, HOLD_MS);
+    ASSERT_NO_FATAL_FAILURE(start_job_at(in_front));
+    setup_.command = program_command();
+    if (await) {
+      ASSERT_NO_FATAL_FAILURE(await_the_hold(held));
+    }
+  }
+
+  void await_the_hold(int held) {
+    ASSERT_TRUE(wait_for_hold(trace_path(), PATIENCE_MS)) << "call " << held << " was never held";
+    hold_seen_ms_ = now_ms();
+  }
+
+  // Sends a signal that must land during the hold that has just begun.
+  void signal_during_the_hold(int signal_number) {
+    ASSERT_EQ(kill(shell_.job, signal_number), 0);
+    ASSERT_LT(now_ms() - hold_seen_ms_, HOLD_MS / 2) << "the signal may have missed the hold";
+  }
+
+  // strace's trace, in a scratch folder of the test's own.
+  const std::string &trace_path() {
+    if (trace_folder_.empty()) {
+      char folder[] = "/tmp/zero_finder_trace_XXXXXX";
+      if (mkdtemp(folder) != nullptr) trace_folder_ = folder;
+      trace_path_ = trace_folder_ + "/ioctl";
+    }
+    return trace_path_;
+  }
+
+  void remove_trace() {
+    if (trace_folder_.empty()) return;
+    unlink(trace_path_.c_str());
+    rmdir(trace_folder_.c_str());
+    trace_folder_.clear();
+  }
+
+  // How long strace holds a call: time for the test to send its signal, with
+  // every core busy.
+  static const int HOLD_MS = 2000;
+
+  job_shell shell_;
+  struct termios shell_mode_;
+  std::string trace_folder_, trace_path_;
+  long hold_seen_ms_ = 0;
+};
+
+// The call that reads the mode as the program takes the terminal: the last
+// mode read before it first asks which group holds the terminal.
+int mode_read_call(const std::vector<std::string> &calls) {
+  int check = call_number(calls, "TIOCGPGRP");
+  int read = 0;
+  for (int number = 1; number < check; ++number) {
+    if (calls[number - 1].find("TCGETS") != std::string::npos) read = number;
+  }
+  return read;
+}
+
+// A stop, wherever it lands in the wait, gives the shell the terminal; on the
+// continue the program saves the mode it finds then, whatever the shell
+// changed, a control character alone included, and puts key mode on again.
+TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
+  enum held_point { NONE, MODE_READ, KEY_MODE_SET };
+  const struct {
+    const char *name;
+    int number;
+    bool restores;  // SIGSTOP cannot be caught: the mode stays as it is until the continue
+    std::vector<int> blocked, ignored;  // by the parent
+    held_point held;                    // the call during which the stop comes
+    bool only_control_characters;       // all that the shell changes while the job is stopped
+  } stops[] = {
+      {"SIGTSTP", SIGTSTP, true, {}, {}, NONE, false},
+      {"SIGTTIN", SIGTTIN, true, {}, {}, NONE, false},
+      {"SIGTTOU", SIGTTOU, true, {}, {}, NONE, false},
+      {"SIGSTOP", SIGSTOP, false, {}, {}, NONE, false},
+      {"SIGSTOP, SIGCONT blocked by the parent", SIGSTOP, false, {SIGCONT}, {}, NONE, false},
+      {"SIGSTOP, SIGCONT ignored by the parent", SIGSTOP, false, {}, {SIGCONT}, NONE, false},
+      {"SIGSTOP, only control characters changed", SIGSTOP, false, {}, {}, NONE, true},
+      {"SIGTSTP while the mode is read", SIGTSTP, true, {}, {}, MODE_READ, false},
+      {"SIGSTOP as key mode is put on", SIGSTOP, false, {}, {}, KEY_MODE_SET, false},
+  };
+  std::vector<std::string> calls;
+  std::string no_strace = why_calls_cannot_be_held();
+  if (no_strace.empty()) {
+    ASSERT_NO_FATAL_FAILURE(trace_a_run_ended_by_a_key(&calls));
+  }
+  for (const auto &stop : stops) {
+    SCOPED_TRACE(stop.name);
+    setup_.blocked_signals = stop.blocked;
+    setup_.ignored_signals = stop.ignored;
+    if (stop.held == NONE) {
+      ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+      ASSERT_NO_FATAL_FAILURE(await_key_mode());
+      ASSERT_NO_FATAL_FAILURE(read_the_line());
+      ASSERT_EQ(kill(shell_.job, stop.number), 0);
+    } else if (!no_strace.empty()) {
+      printf("Skipped the row \"%s\": %s.\n", stop.name, no_strace.c_str());
+      continue;
+    } else {
+      int held = stop.held == MODE_READ ? mode_read_call(calls) : call_number(calls, "TCSETS");
+      ASSERT_NO_FATAL_FAILURE(start_job_holding(held, true));
+      ASSERT_NO_FATAL_FAILURE(signal_during_the_hold(stop.number));
+      ASSERT_NO_FATAL_FAILURE(read_the_line());
+    }
     ASSERT_TRUE(stopped_by(job_status(), stop.number));
     if (stop.restores) {
-      EXPECT_TRUE(mode_as_before());
+      EXPECT_EQ(mode_difference_from_before(), "");
     }
-    ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+    if (stop.only_control_characters) {
+      ASSERT_NO_FATAL_FAILURE(shell_changes_only_control_characters());
+    } else {
+      ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+    }
     ASSERT_NO_FATAL_FAILURE(bring_to_the_front_and_type_a_key());
     end_job_shell(&shell_);
+    read_available(pair_.master, 0);
   }
 }
 
 // kill %1 in a shell: SIGTERM, then SIGCONT, while the shell holds the
 // terminal. The job dies at once, and leaves the shell's mode alone.
+// Started in the background where the parent ignores SIGTTOU, the job has
+// put back what it changed there as it stopped, and the shell's mode stays too.
 TEST_F(UnderAShell, StoppedJobKilledFromTheShellDiesLeavingTheShellsMode) {
-  const int stops[] = {SIGTSTP, SIGSTOP};
-  for (int stop : stops) {
-    SCOPED_TRACE(strsignal(stop));
-    ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+  const struct {
+    const char *name;
+    int stop;
+    bool in_front;
+    std::vector<int> ignored;  // by the parent
+  } stops[] = {
+      {"SIGTSTP", SIGTSTP, true, {}},
+      {"SIGSTOP", SIGSTOP, true, {}},
+      {"SIGTSTP, started in the background, SIGTTOU ignored", SIGTSTP, false, {SIGTTOU}},
+  };
+  for (const auto &stop : stops) {
+    SCOPED_TRACE(stop.name);
+    setup_.ignored_signals = stop.ignored;
+    ASSERT_NO_FATAL_FAILURE(start_job_at(stop.in_front));
     ASSERT_NO_FATAL_FAILURE(await_key_mode());
-    ASSERT_EQ(kill(shell_.job, stop), 0);
-    ASSERT_TRUE(stopped_by(job_status(), stop));
+    ASSERT_EQ(kill(shell_.job, stop.stop), 0);
+    ASSERT_TRUE(stopped_by(job_status(), stop.stop));
     ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
     ASSERT_EQ(kill(shell_.job, SIGTERM), 0);
     ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
     int status = job_status();
     ASSERT_NE(status, -1) << "the job did not die";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
-    EXPECT_TRUE(mode_is(shell_mode_));
+    EXPECT_EQ(mode_difference_from(shell_mode_), "");
     end_job_shell(&shell_);
   }
+}
+
+// The shell takes the terminal back from the waiting job without stopping
+// it, and sets its own mode. The parent ignores SIGTTIN, so the line then
+// typed makes the job's read fail: it ends with status 0, and the shell's
+// mode stays.
+TEST_F(UnderAShell, TerminalTakenBackWithoutAStopKeepsTheShellsMode) {
+  setup_.ignored_signals = {SIGTTIN};
+  ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+  ASSERT_NO_FATAL_FAILURE(await_key_mode());
+  ASSERT_NO_FATAL_FAILURE(read_the_line());
+  ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+  ASSERT_NO_FATAL_FAILURE(type("x\r"));
+  int status = job_status();
+  EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+  EXPECT_EQ(mode_difference_from(shell_mode_), "");
+}
+
+// A stop that comes as the wait ends, once the key is read and while the
+// program checks that it still holds the terminal, waits until the mode is
+// back; the shell then sets its own, and after fg the job ends leaving it.
+TEST_F(UnderAShell, StopAsTheWaitEndsLeavesTheShellsMode) {
+  std::string no_strace = why_calls_cannot_be_held();
+  if (!no_strace.empty()) GTEST_SKIP() << no_strace;
+  std::vector<std::string> calls;
+  ASSERT_NO_FATAL_FAILURE(trace_a_run_ended_by_a_key(&calls));
+  int check = call_number(calls, "TIOCGPGRP", 1, true);
+  ASSERT_NO_FATAL_FAILURE(start_job_holding(check, true, false));
+  ASSERT_NO_FATAL_FAILURE(await_key_mode());
+  ASSERT_NO_FATAL_FAILURE(type("x"));
+  ASSERT_NO_FATAL_FAILURE(await_the_hold(check));
+  ASSERT_NO_FATAL_FAILURE(signal_during_the_hold(SIGTSTP));
+  int status = job_status();
+  ASSERT_TRUE(stopped_by(status, SIGTSTP)) << "wait status " << status;
+  EXPECT_EQ(mode_difference_from_before(), "");
+  ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+  ASSERT_TRUE(give_terminal_to_job(shell_, true));
+  ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
+  status = job_status();
+  EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+  EXPECT_EQ(mode_difference_from(shell_mode_), "");
 }
 
 // Started in the background, the program stops when it would take the
@@ -405,30 +656,32 @@ TEST_F(UnderAShell, StartedInTheBackgroundSavesTheModeItFindsAtTheFront) {
       ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
       ASSERT_TRUE(stopped_by(job_status(), SIGTTOU));
     }
-    EXPECT_TRUE(mode_as_before());
+    EXPECT_EQ(mode_difference_from_before(), "");
     ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
     ASSERT_NO_FATAL_FAILURE(bring_to_the_front_and_type_a_key());
     end_job_shell(&shell_);
   }
 }
 
-// Where the parent ignores SIGTTOU, the kernel lets the program set key mode
+// Where the parent ignores or blocks SIGTTOU, the kernel lets the program set key mode
 // from the background, and it waits there. What it changed, it puts back,
 // though the shell holds the terminal: when a key ends the wait (a read that
 // fails, as SIGTTIN is ignored too), when a signal ends it, and when it stops.
 TEST_F(UnderAShell, StartedInTheBackgroundWithSigttouIgnoredPutsBackWhatItChanged) {
   const struct {
     const char *name;
-    std::vector<int> ignored;
-    int signal_number;  // sent during the wait, or 0 for a key
+    std::vector<int> ignored, blocked;  // by the parent
+    int signal_number;                  // sent during the wait, or 0 for a key
   } endings[] = {
-      {"a key, SIGTTIN ignored too", {SIGTTOU, SIGTTIN}, 0},
-      {"SIGTERM", {SIGTTOU}, SIGTERM},
-      {"SIGTSTP, then fg", {SIGTTOU}, SIGTSTP},
+      {"a key, SIGTTIN ignored too", {SIGTTOU, SIGTTIN}, {}, 0},
+      {"SIGTERM", {SIGTTOU}, {}, SIGTERM},
+      {"SIGTERM, SIGTTOU blocked rather than ignored", {}, {SIGTTOU}, SIGTERM},
+      {"SIGTSTP, then fg", {SIGTTOU}, {}, SIGTSTP},
   };
   for (const auto &ending : endings) {
     SCOPED_TRACE(ending.name);
     setup_.ignored_signals = ending.ignored;
+    setup_.blocked_signals = ending.blocked;
     tcflush(pair_.slave, TCIFLUSH);  // a key the last row left unread
     start_job_at(false);
     ASSERT_TRUE(wait_for_key_mode(pair_.slave, PATIENCE_MS)) << "key mode was not set";
@@ -446,7 +699,7 @@ TEST_F(UnderAShell, StartedInTheBackgroundWithSigttouIgnoredPutsBackWhatItChange
             << "wait status " << status;
       }
     }
-    EXPECT_TRUE(mode_as_before());
+    EXPECT_EQ(mode_difference_from_before(), "");
     if (ending.signal_number == SIGTSTP) {
       shell_takes_the_terminal();
       bring_to_the_front_and_type_a_key();
@@ -490,7 +743,7 @@ TEST(WithoutATerminal, EndsAtOnceWithStatusZero) {
     if (output_fd != output.write) close(output_fd);
     ASSERT_GT(pid, 0) << "the program could not be started";
 
-    EXPECT_TRUE(exited_with(wait_child(pid, PATIENCE_MS), 0));
+    EXPECT_TRUE(exited_with(wait_child(pid, PATIENCE_MS), 0)) << memcheck_first_error(pid);
     EXPECT_EQ(read_available(errors.read, 0), "");
     if (c.output == nullptr && !c.closed_reader) {
       EXPECT_EQ(read_available(output.read, 0), REPORT);

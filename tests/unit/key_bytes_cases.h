@@ -16,6 +16,8 @@ struct key_bytes_case {
 const key_bytes_case KEY_BYTES_CASES[] = {
     {"letter", "xy", 1, 'x'},
     {"Enter", "\ry", 1, 13},
+    {"Enter, as ICRNL gives it", "\ny", 1, 10},
+    {"Alt+Enter, as ICRNL gives it", "\x1b\ny", 2, 0},
     {"Ctrl+C", "\x03y", 1, 3},
     {"Delete byte", "\x7fy", 1, 127},
     {"Up, CSI", "\x1b[Ay", 3, 0},

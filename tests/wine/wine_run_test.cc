@@ -86,7 +86,12 @@ TEST(WineWithoutAConsole, EndsAtOnceWithTheLineInTextMode) {
 
 class WineAtATerminal : public TerminalFixture {
  protected:
-  void SetUp() override { prepare(wine_setup().command, PATIENCE_MS); }
+  // Wine's console, a process of its own, puts the terminal's mode back as
+  // it ends, which may be after the exe has ended.
+  void SetUp() override {
+    prepare(wine_setup().command, PATIENCE_MS);
+    mode_return_ms_ = PATIENCE_MS;
+  }
 };
 
 TEST_F(WineAtATerminal, ShowsTheLineThenAnyKeyEndsTheWait) {

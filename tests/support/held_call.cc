@@ -1,0 +1,85 @@
+#include "held_call.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "patience.h"
+#include "read_text.h"
+
+namespace {
+
+// strace where PATH finds it, or "".
+std::string strace_path() {
+  const char *path = getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  for (;;) {
+    size_t end = folders.find(':', start);
+    std::string folder = folders.substr(start, end == std::string::npos ? end : end - start);
+    std::string candidate = (folder.empty() ? "." : folder) + "/strace";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string::npos) return "";
+    start = end + 1;
+  }
+}
+
+// strace's mark on a call whose exit it holds.
+const char HELD_MARK[] = "(DELAYED)";
+
+}  // namespace
+
+std::string why_calls_cannot_be_held() {
+  return strace_path().empty() ? "strace, which holds a call of the program, is not installed" : "";
+}
+
+std::vector<std::string> traced_command(const std::vector<std::string> &command,
+                                        const std::string &trace_path, int held, int hold_ms) {
+  std::vector<std::string> traced = {strace_path(), "-D", "-o", trace_path, "-e", "trace=ioctl"};
+  // LeakSanitizer cannot run under ptrace, and fails a sanitized program's
+  // exit there: leaks are left to the runs without strace.
+  const char *asan = getenv("ASAN_OPTIONS");
+  std::string options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+  traced.push_back("-E");
+  traced.push_back("ASAN_OPTIONS=" + options + "detect_leaks=0");
+  if (held > 0) {
+    traced.push_back("-e");
+    traced.push_back("inject=ioctl:delay_exit=" + std::to_string(hold_ms * 1000L) +
+                     ":when=" + std::to_string(held));
+  }
+  traced.insert(traced.end(), command.begin(), command.end());
+  return traced;
+}
+
+std::vector<std::string> traced_calls(const std::string &trace_path) {
+  std::vector<std::string> calls;
+  std::string text = file_text(trace_path);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (line.find("ioctl(") != std::string::npos) calls.push_back(line);
+    start = end + 1;
+  }
+  return calls;
+}
+
+int call_number(const std::vector<std::string> &calls, const std::string &text, int from,
+                bool last) {
+  int found = 0;
+  for (size_t i = from > 0 ? from - 1 : 0; i < calls.size(); ++i) {
+    if (calls[i].find(text) == std::string::npos) continue;
+    found = static_cast<int>(i) + 1;
+    if (!last) break;
+  }
+  return found;
+}
+
+bool wait_for_hold(const std::string &trace_path, int timeout_ms) {
+  long deadline = now_ms() + timeout_ms;
+  while (file_text(trace_path).find(HELD_MARK) == std::string::npos) {
+    if (now_ms() >= deadline) return false;
+    sleep_ms(2);
+  }
+  return true;
+}
