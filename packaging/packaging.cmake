@@ -199,4 +199,7 @@ if(ZERO_FINDER_TESTS AND NOT WIN32)
   # Every shell script parses under bash and is clean for shellcheck.
   add_test(NAME shell_scripts COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-scripts ${PROJECT_SOURCE_DIR})
   set_tests_properties(shell_scripts PROPERTIES SKIP_RETURN_CODE 77)
+  # The install commands of the README and doc/HACKING.md are packaging/debian-packages'.
+  add_test(NAME debian_packages COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-debian-packages ${PROJECT_SOURCE_DIR})
+  set_tests_properties(debian_packages PROPERTIES SKIP_RETURN_CODE 77 LABELS lint)
 endif()
