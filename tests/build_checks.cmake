@@ -1,5 +1,6 @@
 # The checks of the build itself and of what it installs, beside the tests of
-# the program: the manual page and the shell scripts (ZERO_FINDER_LINT, label
+# the program: the manual page, the shell scripts and the install commands
+# of the docs (ZERO_FINDER_LINT, label
 # lint), the optimised program's hardening (label hardening), and the release
 # notes and a packager's plain CMake build (label packaging). Included at the end of
 # tests/CMakeLists.txt.
@@ -17,7 +18,11 @@ if(ZERO_FINDER_LINT)
   # and only those: a packager's scripts in the tree are none of its business.
   add_test(NAME shell_scripts_scope
            COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-scripts-scope ${PROJECT_BINARY_DIR}/shell-scripts-scope)
-  set_tests_properties(man_page_lint shell_scripts shell_scripts_scope PROPERTIES LABELS lint SKIP_RETURN_CODE 77)
+  # The install commands of the README and doc/HACKING.md are packaging/debian-packages'.
+  add_test(NAME debian_packages
+           COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-debian-packages ${PROJECT_SOURCE_DIR})
+  set_tests_properties(man_page_lint shell_scripts shell_scripts_scope debian_packages
+                       PROPERTIES LABELS lint SKIP_RETURN_CODE 77)
 endif()
 
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
