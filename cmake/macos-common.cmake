@@ -7,6 +7,10 @@ set(CMAKE_SYSTEM_PROCESSOR ${MACOS_ARCH})
 set(CMAKE_OSX_ARCHITECTURES ${MACOS_ARCH})
 set(CMAKE_C_COMPILER clang-14)
 set(CMAKE_CXX_COMPILER clang++-14)
+# LLVM's archiver and its index (llvm-14), which ld64.lld reads; GNU ar's
+# index does not list Mach-O objects.
+find_program(CMAKE_AR llvm-ar-14 REQUIRED)
+find_program(CMAKE_RANLIB llvm-ranlib-14 REQUIRED)
 
 include(${CMAKE_CURRENT_LIST_DIR}/macos-sdk.cmake)
 if(NOT EXISTS "${MACOS_SYSROOT}/libSystem.11.tbd")
