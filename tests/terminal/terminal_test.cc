@@ -345,8 +345,28 @@ TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
     if (signal.ignored_by_parent) setup_.ignored_signals.push_back(signal.number);
     tcflush(pair_.slave, TCIFLUSH);  // a key the last row left unread
     ASSERT_NO_FATAL_FAILURE(start_showing_the_line());
+    struct termios marked;
+    if (dropped_stop) {
+      // A read timeout set in key mode marks it: the stop's handler puts the
+      // mode from before back, and the wait then sets key mode again, with
+      // no timeout. So the key is typed only once the stop has been taken.
+      ASSERT_EQ(tcgetattr(pair_.slave, &marked), 0);
+      marked.c_cc[VTIME] = 5;
+      ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &marked), 0);
+    }
     ASSERT_EQ(kill(pid_, signal.number), 0);
     EXPECT_TRUE(still_running(pid_, QUIET_MS));
+    if (dropped_stop) {
+      long deadline = now_ms() + PATIENCE_MS;
+      struct termios mode;
+      while (tcgetattr(pair_.slave, &mode) == 0 &&
+             ((mode.c_lflag & ICANON) || mode.c_cc[VTIME] != 0)) {
+        ASSERT_TRUE(program_running()) << "the program ended after the stop";
+        ASSERT_LT(now_ms(), deadline)
+            << "key mode never came back after the stop: " << mode_difference(marked, mode);
+        sleep_ms(2);
+      }
+    }
     EXPECT_TRUE(wait_for_key_mode(pair_.slave, 0)) << "key mode is off";
     ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
   }
