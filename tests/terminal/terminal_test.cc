@@ -126,6 +126,21 @@ class AtATerminal : public TerminalFixture {
     ASSERT_NO_FATAL_FAILURE(start_waiting());
     ASSERT_NO_FATAL_FAILURE(read_the_line());
   }
+
+  // Waits until the program has set key mode again after a stop: no line
+  // input, one byte at a time, with no read timeout. A test that set one (or
+  // a mode with it) beforehand so knows that the program has been here since.
+  // what says which wait failed; reference is the mode the difference is from.
+  void await_key_mode_again(const char *what, const struct termios &reference) {
+    long deadline = now_ms() + PATIENCE_MS;
+    struct termios mode;
+    while (tcgetattr(pair_.slave, &mode) == 0 &&
+           ((mode.c_lflag & ICANON) || mode.c_cc[VMIN] != 1 || mode.c_cc[VTIME] != 0)) {
+      ASSERT_TRUE(program_running()) << "the program ended before " << what;
+      ASSERT_LT(now_ms(), deadline) << what << " never came: " << mode_difference(reference, mode);
+      sleep_ms(2);
+    }
+  }
 };
 
 TEST_F(AtATerminal, ShowsTheLineThenWaitsForAKey) {
@@ -357,15 +372,7 @@ TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
     ASSERT_EQ(kill(pid_, signal.number), 0);
     EXPECT_TRUE(still_running(pid_, QUIET_MS));
     if (dropped_stop) {
-      long deadline = now_ms() + PATIENCE_MS;
-      struct termios mode;
-      while (tcgetattr(pair_.slave, &mode) == 0 &&
-             ((mode.c_lflag & ICANON) || mode.c_cc[VTIME] != 0)) {
-        ASSERT_TRUE(program_running()) << "the program ended after the stop";
-        ASSERT_LT(now_ms(), deadline)
-            << "key mode never came back after the stop: " << mode_difference(marked, mode);
-        sleep_ms(2);
-      }
+      ASSERT_NO_FATAL_FAILURE(await_key_mode_again("key mode after the stop", marked));
     }
     EXPECT_TRUE(wait_for_key_mode(pair_.slave, 0)) << "key mode is off";
     ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
@@ -420,14 +427,9 @@ class UnderAShell : public AtATerminal {
   void bring_to_the_front_and_type_a_key() {
     ASSERT_TRUE(give_terminal_to_job(shell_, true));
     ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
-    long deadline = now_ms() + PATIENCE_MS;
+    ASSERT_NO_FATAL_FAILURE(await_key_mode_again("key mode after fg", shell_mode_));
     struct termios mode;
-    while (tcgetattr(pair_.slave, &mode) == 0 &&
-           ((mode.c_lflag & ICANON) || mode.c_cc[VMIN] != 1 || mode.c_cc[VTIME] != 0)) {
-      ASSERT_LT(now_ms(), deadline)
-          << "key mode never came back: " << mode_difference(shell_mode_, mode);
-      sleep_ms(2);
-    }
+    ASSERT_EQ(tcgetattr(pair_.slave, &mode), 0);
     EXPECT_FALSE(mode.c_lflag & ECHO);
     ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
   }
