@@ -67,12 +67,19 @@ volatile sig_atomic_t keys_set_from_background = 0;
 
 // Key mode as the process set it: a continue that finds it still in force
 // knows that nobody changed the mode while the process was stopped, and keeps
-// the saved mode.
+// the saved mode. Changed only with the handled signals blocked.
 struct termios applied_mode;
 
 // Set by the SIGCONT handler, and by a stop's once the process goes on; the
 // wait for input picks it up, and takes the terminal again.
 volatile sig_atomic_t continued = 0;
+
+// Set by a stop's handler as it puts the saved mode back, and by the SIGCONT
+// handler (after a SIGSTOP, which no handler sees); cleared only as key mode
+// is set again. Until then, the mode in force may be one that a stop has put
+// back or that the shell set meanwhile, and it stays unless it is still key
+// mode as the process set it.
+volatile sig_atomic_t stopped_since_keys_set = 0;
 
 // Every signal that has a handler of ours during the wait; blocked while one
 // of the handlers runs.
@@ -104,23 +111,63 @@ bool terminal_in_hand() {
 // taken the terminal back and set its own mode, which stays.
 bool may_restore() { return keys_set_from_background || terminal_in_hand(); }
 
-// Async-signal-safe, as is everything the handlers below call.
-void put_saved_mode_back() {
-  if (mode_to_restore && may_restore()) tcsetattr(terminal_fd, TCSANOW, &saved_mode);
+bool same_mode(const struct termios &a, const struct termios &b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Reads the mode in force into *mode, zeroed first: a C library may fill
+// only part of it (musl leaves the control characters past the kernel's own
+// and its speed fields as they were), and same_mode() compares all of them.
+// Async-signal-safe (memset is, as of POSIX.1-2008's second corrigendum).
+bool read_mode(struct termios *mode) {
+  memset(mode, 0, sizeof *mode);
+  return tcgetattr(terminal_fd, mode) == 0;
+}
+
+// True when a stop or a continue has come since key mode was last set:
+// noted by a handler, or a continue still pending while SIGCONT is blocked.
+bool stopped_since_keys_were_set() {
+  if (stopped_since_keys_set) return true;
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
+// The mode in force as read by put_saved_mode_back(), which runs with the
+// handled signals blocked.
+struct termios mode_found;
+
+// Puts the saved mode back, where it is still this process's to put back.
+// Once the process has been continued, and until it has set key mode again,
+// that is only while key mode as the process set it is still in force: a
+// stop has otherwise put the saved mode back already, or the shell has set
+// its own since, and the mode in force stays. True when the saved mode went
+// back. Async-signal-safe, as is everything the handlers below call; called
+// with the handled signals blocked.
+bool put_saved_mode_back() {
+  if (!mode_to_restore || !may_restore()) return false;
+  if (stopped_since_keys_were_set() &&
+      !(read_mode(&mode_found) && same_mode(mode_found, applied_mode))) {
+    return false;
+  }
+  return tcsetattr(terminal_fd, TCSANOW, &saved_mode) == 0;
 }
 
 // Lets the signal take its default action now: it ends or stops the process
-// here, inside the handler. Async-signal-safe.
+// here, inside the handler. Once a stopped process goes on, the handler's
+// mask is back, so that the same signal again waits for the handler's end.
+// Async-signal-safe.
 void take_default_action(int signal_number) {
   struct sigaction default_action = {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   sigaction(signal_number, &default_action, nullptr);
   raise(signal_number);
-  sigset_t just_this;
+  sigset_t just_this, handler_mask;
   sigemptyset(&just_this);
   sigaddset(&just_this, signal_number);
-  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  sigprocmask(SIG_UNBLOCK, &just_this, &handler_mask);
+  sigprocmask(SIG_SETMASK, &handler_mask, nullptr);
 }
 
 void install_handler(int signal_number, void (*handler)(int)) {
@@ -147,13 +194,18 @@ void restore_and_stop(int signal_number) {
   int saved_errno = errno;
   put_saved_mode_back();
   keys_set_from_background = 0;
+  // The mode in force is now the shell's to keep until key mode is set again.
+  stopped_since_keys_set = 1;
   take_default_action(signal_number);
   install_handler(signal_number, restore_and_stop);
   continued = 1;
   errno = saved_errno;
 }
 
-void note_continue(int) { continued = 1; }
+void note_continue(int) {
+  stopped_since_keys_set = 1;
+  continued = 1;
+}
 
 // A signal that the parent left ignored stays ignored. SIGCONT continues the
 // process whatever its action, so a handler of ours only notes that.
@@ -211,25 +263,12 @@ void remove_guards() {
   sigprocmask(SIG_SETMASK, &caller_mask, nullptr);
 }
 
-bool same_mode(const struct termios &a, const struct termios &b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 void set_saved_mode(const struct termios &mode) {
   sigset_t outside;
   sigprocmask(SIG_BLOCK, &handled_signals, &outside);
   saved_mode = mode;
   mode_to_restore = 1;
   sigprocmask(SIG_SETMASK, &outside, nullptr);
-}
-
-// Reads the mode in force into *mode, zeroed first: a C library may fill
-// only part of it (musl leaves the control characters past the kernel's own
-// and its speed fields as they were), and same_mode() compares all of them.
-bool read_mode(struct termios *mode) {
-  memset(mode, 0, sizeof *mode);
-  return tcgetattr(terminal_fd, mode) == 0;
 }
 
 // Non-canonical, no echo, no signal or flow-control keys, one byte at a
@@ -253,15 +292,20 @@ bool background_set_stops() {
   return handler_installed[SIGTTOU] && sigismember(&caller_mask, SIGTTOU) != 1;
 }
 
-// Notes key mode as put on. What a continue compares the mode in force
-// against is key mode as the process set it, not as read back afterwards: a
-// SIGSTOP, which no mask holds off, may come before such a read, and the mode
-// read be one that a shell set meanwhile. The terminal keeps the mode as set:
-// it is a mode read from the terminal, with only line discipline flags and
-// VMIN and VTIME changed.
+// Notes key mode as about to be put on, just before it is set: from then
+// on, the saved mode is the one to put back. What a continue compares the
+// mode in force against is key mode as the process set it, not as read back
+// afterwards: a SIGSTOP, which no mask holds off, may come before such a
+// read, and the mode read be one that a shell set meanwhile. The terminal
+// keeps the mode as set: it is a mode read from the terminal, with only line
+// discipline flags and VMIN and VTIME changed.
 void note_keys_set(const struct termios &keys, bool from_background) {
+  sigset_t outside;
+  sigprocmask(SIG_BLOCK, &handled_signals, &outside);
   keys_set_from_background = from_background;
   applied_mode = keys;
+  stopped_since_keys_set = 0;
+  sigprocmask(SIG_SETMASK, &outside, nullptr);
 }
 
 // Saves the mode in force and puts key mode on, once the process holds the
@@ -286,16 +330,19 @@ bool take_terminal() {
     struct termios keys = key_mode(saved_mode);
     bool in_front = terminal_in_hand();
     if (in_front || !background_set_stops()) {
+      note_keys_set(keys, !in_front);
       bool set = tcsetattr(terminal_fd, TCSANOW, &keys) == 0;
-      if (set) note_keys_set(keys, !in_front);
       sigprocmask(SIG_SETMASK, &outside, nullptr);
       return set;
     }
     sigprocmask(SIG_SETMASK, &outside, nullptr);
+    // A stop here comes from the set, or before it: its handler finds the
+    // terminal in another group's hands and leaves the mode, and notes the
+    // continue.
+    note_keys_set(keys, false);
     if (tcsetattr(terminal_fd, TCSANOW, &keys) == 0) {
       // The shell handed the terminal over in between. A stop since then has
       // put the saved mode back, and the wait takes the terminal again.
-      note_keys_set(keys, false);
       return true;
     }
     if (errno != EINTR) return false;
@@ -309,12 +356,23 @@ bool key_mode_on(int fd) {
   terminal_fd = fd;
   mode_to_restore = 0;
   keys_set_from_background = 0;
+  stopped_since_keys_set = 0;
   memset(&applied_mode, 0, sizeof applied_mode);
   install_guards();
   if (take_terminal()) return true;
   mode_to_restore = 0;
   remove_guards();
   return false;
+}
+
+// A continue that came while SIGCONT was blocked is still pending: it is
+// taken now, and its handler notes it.
+void take_pending_continue() {
+  sigset_t continue_only, outside;
+  sigemptyset(&continue_only);
+  sigaddset(&continue_only, SIGCONT);
+  sigprocmask(SIG_UNBLOCK, &continue_only, &outside);
+  sigprocmask(SIG_SETMASK, &outside, nullptr);
 }
 
 bool terminal_input_ready(int timeout_ms) {
@@ -326,16 +384,23 @@ bool terminal_input_ready(int timeout_ms) {
     FD_SET(terminal_fd, &input);
     int ready = pselect(terminal_fd + 1, &input, nullptr, nullptr,
                         timeout_ms < 0 ? nullptr : &limit, &input_wait_mask);
-    if (ready > 0) return true;
+    if (ready > 0) {
+      // Input that came with a continue is read only once the terminal is
+      // taken again, in key mode.
+      take_pending_continue();
+      if (!continued) return true;
+      continue;
+    }
     if (ready == 0 || errno != EINTR) return false;
   }
 }
 
-// With the stop signals blocked, so that a stop cannot come in between the
-// check and the set; one that is pending stops the process once the mode is back.
+// With the handled signals blocked, so that neither a stop nor an ending
+// signal can come in between the check and the set; one that is pending
+// takes its default action once the mode is back and the guards are gone.
 bool key_mode_off() {
-  sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
-  bool restored = may_restore() && tcsetattr(terminal_fd, TCSANOW, &saved_mode) == 0;
+  sigprocmask(SIG_BLOCK, &handled_signals, nullptr);
+  bool restored = put_saved_mode_back();
   mode_to_restore = 0;
   keys_set_from_background = 0;
   remove_guards();

@@ -3,7 +3,9 @@
 // during the wait puts the saved mode back first, while the process holds the
 // terminal, or wherever it put key mode on from the background itself; a
 // continue takes the mode in force as the one to save and puts key mode on
-// again. The signal handlers are async-signal-safe.
+// again. From a stop until key mode is on again, no mode goes back over
+// another: the mode in force stays, unless it is still key mode as the
+// process set it. The signal handlers are async-signal-safe.
 #ifndef ZERO_FINDER_TERMINAL_MODE_H_
 #define ZERO_FINDER_TERMINAL_MODE_H_
 
@@ -22,8 +24,9 @@ bool key_mode_on(int fd);
 bool terminal_input_ready(int timeout_ms);
 
 // Puts the saved mode back and removes the guards. False when the mode could
-// not be restored, or when another process group has taken the terminal back
-// from this process by now (its mode is then left to that group).
+// not be restored, when another process group has taken the terminal back
+// from this process by now (its mode is then left to that group), or when a
+// stop since key mode was last set has left another mode in force (it stays).
 bool key_mode_off();
 
 #endif  // ZERO_FINDER_TERMINAL_MODE_H_

@@ -33,8 +33,10 @@ std::string why_calls_cannot_be_held() {
 }
 
 std::vector<std::string> traced_command(const std::vector<std::string> &command,
-                                        const std::string &trace_path, int held, int hold_ms) {
-  std::vector<std::string> traced = {strace_path(), "-D", "-o", trace_path, "-e", "trace=ioctl"};
+                                        const std::string &trace_path, int held, int hold_ms,
+                                        const std::string &syscall) {
+  std::string traced_calls = syscall == "ioctl" ? "trace=ioctl" : "trace=ioctl," + syscall;
+  std::vector<std::string> traced = {strace_path(), "-D", "-o", trace_path, "-e", traced_calls};
   // LeakSanitizer cannot run under ptrace, and fails a sanitized program's
   // exit there: leaks are left to the runs without strace.
   const char *asan = getenv("ASAN_OPTIONS");
@@ -43,7 +45,7 @@ std::vector<std::string> traced_command(const std::vector<std::string> &command,
   traced.push_back("ASAN_OPTIONS=" + options + "detect_leaks=0");
   if (held > 0) {
     traced.push_back("-e");
-    traced.push_back("inject=ioctl:delay_exit=" + std::to_string(hold_ms * 1000L) +
+    traced.push_back("inject=" + syscall + ":delay_exit=" + std::to_string(hold_ms * 1000L) +
                      ":when=" + std::to_string(held));
   }
   traced.insert(traced.end(), command.begin(), command.end());
@@ -73,6 +75,28 @@ int call_number(const std::vector<std::string> &calls, const std::string &text, 
     if (!last) break;
   }
   return found;
+}
+
+int call_number_after(const std::string &trace_path, const std::string &syscall,
+                      const std::string &mark) {
+  std::string text = file_text(trace_path);
+  std::string call = syscall + "(";
+  int number = 0;
+  bool marked = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (line.compare(0, call.size(), call) == 0) {
+      ++number;
+      if (marked) return number;
+    } else if (line.find(mark) != std::string::npos) {
+      marked = true;
+    }
+    start = end + 1;
+  }
+  return 0;
 }
 
 bool wait_for_hold(const std::string &trace_path, int timeout_ms) {

@@ -413,9 +413,12 @@ class UnderAShell : public AtATerminal {
   const struct termios &mode_to_end_in() override { return shell_mode_; }
 
   // The shell takes the terminal back and sets its own mode: cooked, like
-  // the mode before, but not the same.
-  void shell_takes_the_terminal() {
-    ASSERT_TRUE(give_terminal_to_job(shell_, false));
+  // the mode before, but not the same. With take false, it sets the mode
+  // while the job still holds the terminal, as stty from another terminal would.
+  void shell_takes_the_terminal(bool take = true) {
+    if (take) {
+      ASSERT_TRUE(give_terminal_to_job(shell_, false));
+    }
     shell_mode_ = before_;
     shell_mode_.c_lflag ^= ECHOCTL;
     shell_mode_.c_cc[VERASE] = 8;
@@ -467,10 +470,12 @@ class UnderAShell : public AtATerminal {
   // Starts the job under strace, holding ioctl call number held, and waits
   // until the hold has begun; a signal sent now lands during the hold.
   // With await, it also waits for the hold, else the test calls await_the_hold.
-  void start_job_holding(int held, bool in_front, bool await = true) {
+  // The call is an ioctl unless syscall names another.
+  void start_job_holding(int held, bool in_front, bool await = true,
+                         const std::string &syscall = "ioctl") {
     ASSERT_GT(held, 0) << "the call to hold is not in the trace";
     unlink(trace_path().c_str());
-    setup_.command = traced_command(program_command(), trace_path(), held, HOLD_MS);
+    setup_.command = traced_command(program_command(), trace_path(), held, HOLD_MS, syscall);
     ASSERT_NO_FATAL_FAILURE(start_job_at(in_front));
     setup_.command = program_command();
     if (await) {
@@ -618,6 +623,98 @@ TEST_F(UnderAShell, StoppedJobKilledFromTheShellDiesLeavingTheShellsMode) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
     EXPECT_EQ(mode_difference_from(shell_mode_), "");
     end_job_shell(&shell_);
+  }
+}
+
+// Once continued, the program puts back no mode until it has taken the
+// terminal again: a signal that ends or stops it before then leaves the mode
+// that the shell set while it was stopped. Each ending signal is sent while
+// the job is stopped, so that it is pending at the continue; the second stop
+// comes while strace holds the stop's handler just after the continue.
+TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
+  const struct {
+    const char *name;
+    bool in_front;                  // started there; else it stops at once by SIGTTOU
+    int stop;                       // sent to stop it, or 0 when it stops by itself
+    bool shell_takes_the_terminal;  // else the shell only sets its mode, and the job keeps it
+    int pending;                    // sent while it is stopped, or 0
+    int right_after_the_continue;   // sent during the hold, or 0
+  } ways[] = {
+      {"started in the background, SIGPWR while stopped, then fg", false, 0, true, SIGPWR, 0},
+      {"started in the background, SIGHUP while stopped, then fg", false, 0, true, SIGHUP, 0},
+      {"started in the background, SIGINT while stopped, then fg", false, 0, true, SIGINT, 0},
+      {"started in the background, SIGUSR1 while stopped, then fg", false, 0, true, SIGUSR1, 0},
+      {"stopped by SIGTSTP holding the terminal, SIGQUIT, then SIGCONT", true, SIGTSTP, false,
+       SIGQUIT, 0},
+      {"stopped by SIGSTOP, SIGUSR2 while stopped, then fg", true, SIGSTOP, true, SIGUSR2, 0},
+      {"stopped by SIGSTOP, SIGPWR while stopped, then fg", true, SIGSTOP, true, SIGPWR, 0},
+      {"stopped by SIGTSTP, fg, SIGTSTP at once", true, SIGTSTP, true, 0, SIGTSTP},
+  };
+  setup_.core_limit = 1;  // SIGQUIT: no core file, wherever the system writes them
+  std::string no_strace = why_calls_cannot_be_held();
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.name);
+    bool held = way.right_after_the_continue != 0;
+    if (held && !no_strace.empty()) {
+      printf("Skipped the row \"%s\": %s.\n", way.name, no_strace.c_str());
+      continue;
+    }
+    const char STOPPED_MARK[] = "stopped by SIGTSTP";
+    int hold_at = 0;
+    if (held) {
+      // The handler's first sigaction call after the stop, which puts the
+      // handler back, as strace counts a run that only stops and goes on.
+      setup_.command = traced_command(program_command(), trace_path(), 0, 0, "rt_sigaction");
+      ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+      ASSERT_NO_FATAL_FAILURE(await_key_mode());
+      ASSERT_NO_FATAL_FAILURE(read_the_line());
+      ASSERT_EQ(kill(shell_.job, way.stop), 0);
+      ASSERT_TRUE(stopped_by(job_status(), way.stop));
+      ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+      ASSERT_NO_FATAL_FAILURE(bring_to_the_front_and_type_a_key());
+      end_job_shell(&shell_);
+      read_available(pair_.master, 0);
+      hold_at = call_number_after(trace_path(), "rt_sigaction", STOPPED_MARK);
+      setup_.command = program_command();
+      ASSERT_NO_FATAL_FAILURE(start_job_holding(hold_at, true, false, "rt_sigaction"));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(start_job_at(way.in_front));
+    }
+    int stopped_by_signal = SIGTTOU;
+    if (way.stop != 0) {
+      ASSERT_NO_FATAL_FAILURE(await_key_mode());
+      ASSERT_EQ(kill(shell_.job, way.stop), 0);
+      stopped_by_signal = way.stop;
+    }
+    ASSERT_TRUE(stopped_by(job_status(), stopped_by_signal));
+    ASSERT_NO_FATAL_FAILURE(read_the_line());
+    ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal(way.shell_takes_the_terminal));
+    if (way.pending != 0) {
+      ASSERT_EQ(kill(shell_.job, way.pending), 0);
+    }
+    if (way.shell_takes_the_terminal) {
+      ASSERT_TRUE(give_terminal_to_job(shell_, true));
+    }
+    ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
+    if (held) {
+      ASSERT_NO_FATAL_FAILURE(await_the_hold(hold_at));
+      ASSERT_NO_FATAL_FAILURE(signal_during_the_hold(way.right_after_the_continue));
+    }
+    int status = job_status();
+    if (held) {
+      ASSERT_TRUE(stopped_by(status, way.right_after_the_continue)) << "wait status " << status;
+    } else {
+      EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == way.pending)
+          << "wait status " << status;
+    }
+    EXPECT_EQ(mode_difference_from(shell_mode_), "");
+    if (held) {
+      // And at the next fg the job takes the terminal as the shell left it.
+      ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+      ASSERT_NO_FATAL_FAILURE(bring_to_the_front_and_type_a_key());
+    }
+    end_job_shell(&shell_);
+    read_available(pair_.master, 0);
   }
 }
 
