@@ -180,14 +180,24 @@ TEST_F(AtATerminal, AnyKeyEndsTheWaitLeavingNothingBehind) {
   }
 }
 
-// Only the key is read: what is typed or pasted after it stays for the shell.
+// Only the key is read: what is typed or pasted after it stays for the shell,
+// its line ends translated as the user's own input flags take them.
 TEST_F(AtATerminal, TextAfterTheKeyIsLeftForTheShell) {
+  const struct termios usual = before_;
   const struct {
+    const char *mode;
+    tcflag_t input_flags_on, input_flags_off;  // against the terminal's usual mode
     const char *typed;
     const char *left;
-  } cases[] = {{"xyz", "yz"}, {"\x1b[Ayz", "yz"}, {"\r\r", "\n"} /* as ICRNL, on here, gives it */};
+  } cases[] = {
+      {"usual", 0, 0, "xyz", "yz"},          {"usual", 0, 0, "\x1b[Ayz", "yz"},
+      {"usual (ICRNL)", 0, 0, "\r\r", "\n"}, {"IGNCR", IGNCR, 0, "xab\r", "ab"},
+      {"INLCR", INLCR, 0, "xab\n", "ab\r"},  {"-ICRNL", 0, ICRNL, "xab\r", "ab\r"},
+  };
   for (const auto &c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
+    SCOPED_TRACE(std::string(c.mode) + ", " + testing::PrintToString(std::string(c.typed)));
+    before_ = usual;
+    before_.c_iflag = (before_.c_iflag | c.input_flags_on) & ~c.input_flags_off;
     ASSERT_NO_FATAL_FAILURE(start_showing_the_line());
     ASSERT_NO_FATAL_FAILURE(key_ends_the_wait(c.typed));
     EXPECT_EQ(pending_input(pair_.slave), c.left);
@@ -448,6 +458,15 @@ class UnderAShell : public AtATerminal {
     ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &shell_mode_), 0);
   }
 
+  // The shell takes the terminal back and changes only an input flag that
+  // key mode leaves alone, as stty ixany (or -ixany) there would.
+  void shell_changes_only_an_input_flag() {
+    ASSERT_TRUE(give_terminal_to_job(shell_, false));
+    ASSERT_EQ(tcgetattr(pair_.slave, &shell_mode_), 0);
+    shell_mode_.c_iflag ^= IXANY;
+    ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &shell_mode_), 0);
+  }
+
   bool stopped_by(int status, int signal_number) {
     return status != -1 && WIFSTOPPED(status) && WSTOPSIG(status) == signal_number;
   }
@@ -537,23 +556,33 @@ int mode_read_call(const std::vector<std::string> &calls) {
 // changed, a control character alone included, and puts key mode on again.
 TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
   enum held_point { NONE, MODE_READ, KEY_MODE_SET };
+  // What the shell changes while the job is stopped: its own mode in place
+  // of the one in force, or only a part of the one in force.
+  enum shell_change { WHOLE_MODE, CONTROL_CHARACTERS, INPUT_FLAG };
   const struct {
     const char *name;
     int number;
     bool restores;  // SIGSTOP cannot be caught: the mode stays as it is until the continue
     std::vector<int> blocked, ignored;  // by the parent
     held_point held;                    // the call during which the stop comes
-    bool only_control_characters;       // all that the shell changes while the job is stopped
+    shell_change change;
   } stops[] = {
-      {"SIGTSTP", SIGTSTP, true, {}, {}, NONE, false},
-      {"SIGTTIN", SIGTTIN, true, {}, {}, NONE, false},
-      {"SIGTTOU", SIGTTOU, true, {}, {}, NONE, false},
-      {"SIGSTOP", SIGSTOP, false, {}, {}, NONE, false},
-      {"SIGSTOP, SIGCONT blocked by the parent", SIGSTOP, false, {SIGCONT}, {}, NONE, false},
-      {"SIGSTOP, SIGCONT ignored by the parent", SIGSTOP, false, {}, {SIGCONT}, NONE, false},
-      {"SIGSTOP, only control characters changed", SIGSTOP, false, {}, {}, NONE, true},
-      {"SIGTSTP while the mode is read", SIGTSTP, true, {}, {}, MODE_READ, false},
-      {"SIGSTOP as key mode is put on", SIGSTOP, false, {}, {}, KEY_MODE_SET, false},
+      {"SIGTSTP", SIGTSTP, true, {}, {}, NONE, WHOLE_MODE},
+      {"SIGTTIN", SIGTTIN, true, {}, {}, NONE, WHOLE_MODE},
+      {"SIGTTOU", SIGTTOU, true, {}, {}, NONE, WHOLE_MODE},
+      {"SIGSTOP", SIGSTOP, false, {}, {}, NONE, WHOLE_MODE},
+      {"SIGSTOP, SIGCONT blocked by the parent", SIGSTOP, false, {SIGCONT}, {}, NONE, WHOLE_MODE},
+      {"SIGSTOP, SIGCONT ignored by the parent", SIGSTOP, false, {}, {SIGCONT}, NONE, WHOLE_MODE},
+      {"SIGSTOP, only control characters changed",
+       SIGSTOP,
+       false,
+       {},
+       {},
+       NONE,
+       CONTROL_CHARACTERS},
+      {"SIGSTOP, only an input flag (IXANY) changed", SIGSTOP, false, {}, {}, NONE, INPUT_FLAG},
+      {"SIGTSTP while the mode is read", SIGTSTP, true, {}, {}, MODE_READ, WHOLE_MODE},
+      {"SIGSTOP as key mode is put on", SIGSTOP, false, {}, {}, KEY_MODE_SET, WHOLE_MODE},
   };
   std::vector<std::string> calls;
   std::string no_strace = why_calls_cannot_be_held();
@@ -582,8 +611,10 @@ TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
     if (stop.restores) {
       EXPECT_EQ(mode_difference_from_before(), "");
     }
-    if (stop.only_control_characters) {
+    if (stop.change == CONTROL_CHARACTERS) {
       ASSERT_NO_FATAL_FAILURE(shell_changes_only_control_characters());
+    } else if (stop.change == INPUT_FLAG) {
+      ASSERT_NO_FATAL_FAILURE(shell_changes_only_an_input_flag());
     } else {
       ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
     }
