@@ -9,6 +9,7 @@
 #define ZERO_FINDER_TERMINAL_FIXTURE_H_
 
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,6 +23,7 @@
 #include "patience.h"
 #include "pseudo_terminal.h"
 #include "read_text.h"
+#include "scratch_folder.h"
 
 class TerminalFixture : public testing::Test {
  protected:
@@ -107,14 +109,17 @@ class TerminalFixture : public testing::Test {
   // With standard output into a file: the file stays empty while the program
   // waits, and holds report, whole, once a key has ended the wait.
   void output_into_a_file_after_the_key(const std::string &report) {
-    char path[] = "/tmp/zero_finder_output_XXXXXX";
-    int file = mkstemp(path);
+    std::string folder = new_scratch_folder("output");
+    ASSERT_NE(folder, "") << "no scratch folder";
+    std::string path = folder + "/out.txt";
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     ASSERT_GE(file, 0);
     setup_.streams[1] = file;
     file_written_after_the_key(path, report);
     setup_.streams[1] = pair_.slave;
     close(file);
-    unlink(path);
+    unlink(path.c_str());
+    rmdir(folder.c_str());
   }
 
   // What differs between the terminal's mode and the one expected, named

@@ -18,6 +18,7 @@
 #include "job_shell.h"
 #include "pseudo_terminal.h"
 #include "read_text.h"
+#include "scratch_folder.h"
 #include "terminal_fixture.h"
 
 namespace {
@@ -56,21 +57,21 @@ const char *emulator_withholds(int signal_number) {
 
 // Where tests/terminal/under-memcheck runs the program, memcheck writes its
 // report into a scratch folder of these tests, named to it in
-// ZERO_FINDER_MEMCHECK_LOGS, one file per process; the folder goes at the end.
+// ZERO_FINDER_MEMCHECK_LOGS, one file per process. It is in the run's own
+// folder, which goes at the end with every scratch file of the run.
 std::string memcheck_logs;
 
-class MemcheckLogs : public testing::Environment {
+class ScratchFolders : public testing::Environment {
  public:
   void SetUp() override {
-    char folder[] = "/tmp/zero_finder_memcheck_XXXXXX";
-    if (mkdtemp(folder) == nullptr) return;
-    memcheck_logs = folder;
-    setenv("ZERO_FINDER_MEMCHECK_LOGS", folder, 1);
+    memcheck_logs = new_scratch_folder("memcheck");
+    if (!memcheck_logs.empty()) setenv("ZERO_FINDER_MEMCHECK_LOGS", memcheck_logs.c_str(), 1);
   }
-  void TearDown() override;
+  void TearDown() override { remove_run_folder(); }
 };
 
-testing::Environment *const MEMCHECK_LOGS = testing::AddGlobalTestEnvironment(new MemcheckLogs);
+testing::Environment *const SCRATCH_FOLDERS =
+    testing::AddGlobalTestEnvironment(new ScratchFolders);
 
 // Memcheck's first error for the process pid, which ran the program under
 // it, from the first line of its report to the blank line that ends the
@@ -269,21 +270,6 @@ bool cores_land_in_working_directory() {
 #endif
 }
 
-void remove_files_in(const std::string &directory) {
-  DIR *listing = opendir(directory.c_str());
-  if (listing == nullptr) return;
-  while (struct dirent *entry = readdir(listing)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") unlink((directory + "/" + name).c_str());
-  }
-  closedir(listing);
-}
-
-void MemcheckLogs::TearDown() {
-  if (memcheck_logs.empty()) return;
-  remove_files_in(memcheck_logs);
-  rmdir(memcheck_logs.c_str());
-}
 
 // The first and last real-time signal of the program's own C library, which
 // may keep more of the low ones for itself than the tests' own does (musl's
@@ -312,8 +298,8 @@ TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
       {SIGPROF, false},   {SIGSYS, true},          {SIGPOLL, false},       {SIGPWR, false},
       {SIGSTKFLT, false}, {realtime_first, false}, {realtime_last, false},
   };
-  char scratch[] = "/tmp/zero_finder_cores_XXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
+  std::string scratch = new_scratch_folder("cores");
+  ASSERT_NE(scratch, "");
   bool check_cores = cores_land_in_working_directory();
   setup_.directory = scratch;
   setup_.core_limit = check_cores ? 1L << 30 : 1;
@@ -333,9 +319,8 @@ TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
       EXPECT_EQ(WCOREDUMP(status) != 0, signal.dumps_core);
     }
     EXPECT_EQ(mode_difference_from_before(), "");
-    remove_files_in(scratch);
+    empty_folder(scratch);
   }
-  rmdir(scratch);
 }
 
 // Signals that do not end the program leave it waiting in key mode, and the
@@ -516,9 +501,8 @@ class UnderAShell : public AtATerminal {
   // strace's trace, in a scratch folder of the test's own.
   const std::string &trace_path() {
     if (trace_folder_.empty()) {
-      char folder[] = "/tmp/zero_finder_trace_XXXXXX";
-      if (mkdtemp(folder) != nullptr) trace_folder_ = folder;
-      trace_path_ = trace_folder_ + "/ioctl";
+      trace_folder_ = new_scratch_folder("trace");
+      trace_path_ = trace_folder_ + "/calls";
     }
     return trace_path_;
   }
