@@ -70,8 +70,7 @@ class ScratchFolders : public testing::Environment {
   void TearDown() override { remove_run_folder(); }
 };
 
-testing::Environment *const SCRATCH_FOLDERS =
-    testing::AddGlobalTestEnvironment(new ScratchFolders);
+testing::Environment *const SCRATCH_FOLDERS = testing::AddGlobalTestEnvironment(new ScratchFolders);
 
 // Memcheck's first error for the process pid, which ran the program under
 // it, from the first line of its report to the blank line that ends the
@@ -270,7 +269,6 @@ bool cores_land_in_working_directory() {
 #endif
 }
 
-
 // The first and last real-time signal of the program's own C library, which
 // may keep more of the low ones for itself than the tests' own does (musl's
 // SIGRTMIN is 35, glibc's 34): ZERO_FINDER_PROGRAM_REALTIME, "FIRST LAST", when
@@ -285,6 +283,10 @@ bool program_realtime_signals(int *first, int *last) {
 // Every signal that would end the program puts the terminal back first, then
 // ends it as that signal's default action does, core file included.
 TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
+  if (under_memcheck()) {
+    GTEST_SKIP() << "Skipped under memcheck: the deaths by signal and the core files are then "
+                    "valgrind's own, not the program's.";
+  }
   int realtime_first, realtime_last;
   ASSERT_TRUE(program_realtime_signals(&realtime_first, &realtime_last));
   const struct {
@@ -381,6 +383,11 @@ TEST_F(AtATerminal, HangupWithTheSignalIgnoredEndsTheWait) {
   pair_.master = -1;
   EXPECT_TRUE(exited_with(finish(), 0)) << about_the_end();
 }
+
+// Why a job-control test skips itself under memcheck.
+const char STOPS_UNDER_MEMCHECK[] =
+    "Skipped under memcheck: the job-control schedules run out of time at its pace, and a stop "
+    "sent to the job is not seen as that stop in time.";
 
 // The program as a job of a shell, which the test plays: it moves the
 // terminal between the shell and the job and sets the shell's own mode, as an
@@ -539,6 +546,7 @@ int mode_read_call(const std::vector<std::string> &calls) {
 // continue the program saves the mode it finds then, whatever the shell
 // changed, a control character alone included, and puts key mode on again.
 TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
+  if (under_memcheck()) GTEST_SKIP() << STOPS_UNDER_MEMCHECK;
   enum held_point { NONE, MODE_READ, KEY_MODE_SET };
   // What the shell changes while the job is stopped: its own mode in place
   // of the one in force, or only a part of the one in force.
@@ -613,6 +621,7 @@ TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
 // Started in the background where the parent ignores SIGTTOU, the job has
 // put back what it changed there as it stopped, and the shell's mode stays too.
 TEST_F(UnderAShell, StoppedJobKilledFromTheShellDiesLeavingTheShellsMode) {
+  if (under_memcheck()) GTEST_SKIP() << STOPS_UNDER_MEMCHECK;
   const struct {
     const char *name;
     int stop;
@@ -647,6 +656,7 @@ TEST_F(UnderAShell, StoppedJobKilledFromTheShellDiesLeavingTheShellsMode) {
 // the job is stopped, so that it is pending at the continue; the second stop
 // comes while strace holds the stop's handler just after the continue.
 TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
+  if (under_memcheck()) GTEST_SKIP() << STOPS_UNDER_MEMCHECK;
   const struct {
     const char *name;
     bool in_front;                  // started there; else it stops at once by SIGTTOU
@@ -753,6 +763,7 @@ TEST_F(UnderAShell, TerminalTakenBackWithoutAStopKeepsTheShellsMode) {
 // program checks that it still holds the terminal, waits until the mode is
 // back; the shell then sets its own, and after fg the job ends leaving it.
 TEST_F(UnderAShell, StopAsTheWaitEndsLeavesTheShellsMode) {
+  if (under_memcheck()) GTEST_SKIP() << STOPS_UNDER_MEMCHECK;
   std::string no_strace = why_calls_cannot_be_held();
   if (!no_strace.empty()) GTEST_SKIP() << no_strace;
   std::vector<std::string> calls;
@@ -777,6 +788,7 @@ TEST_F(UnderAShell, StopAsTheWaitEndsLeavesTheShellsMode) {
 // Started in the background, the program stops when it would take the
 // terminal, and saves the mode in force when the shell hands it over.
 TEST_F(UnderAShell, StartedInTheBackgroundSavesTheModeItFindsAtTheFront) {
+  if (under_memcheck()) GTEST_SKIP() << STOPS_UNDER_MEMCHECK;
   const struct {
     const char *name;
     bool continued_in_the_background;  // bg before fg
@@ -802,6 +814,7 @@ TEST_F(UnderAShell, StartedInTheBackgroundSavesTheModeItFindsAtTheFront) {
 // though the shell holds the terminal: when a key ends the wait (a read that
 // fails, as SIGTTIN is ignored too), when a signal ends it, and when it stops.
 TEST_F(UnderAShell, StartedInTheBackgroundWithSigttouIgnoredPutsBackWhatItChanged) {
+  if (under_memcheck()) GTEST_SKIP() << STOPS_UNDER_MEMCHECK;
   const struct {
     const char *name;
     std::vector<int> ignored, blocked;  // by the parent
