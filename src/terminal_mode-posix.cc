@@ -137,17 +137,19 @@ bool stopped_since_keys_were_set() {
 // handled signals blocked.
 struct termios mode_found;
 
-// Puts the saved mode back, where it is still this process's to put back.
-// Once the process has been continued, and until it has set key mode again,
-// that is only while key mode as the process set it is still in force: a
-// stop has otherwise put the saved mode back already, or the shell has set
-// its own since, and the mode in force stays. True when the saved mode went
-// back. Async-signal-safe, as is everything the handlers below call; called
-// with the handled signals blocked.
+// Puts the saved mode back, where it is still this process's to put back:
+// over key mode as the process set it, and over another mode only while no
+// stop has come since key mode was set and the mode has no line input, so
+// that it is key mode changed in part by someone else. A stop has otherwise
+// put the saved mode back already, or the shell has set its own since, and
+// the mode in force stays. (A mode with line input is never key mode: that
+// holds even where an emulator keeps a continue from sigpending().) True when
+// the saved mode went back. Async-signal-safe, as is everything the handlers
+// below call; called with the handled signals blocked.
 bool put_saved_mode_back() {
   if (!mode_to_restore || !may_restore()) return false;
-  if (stopped_since_keys_were_set() &&
-      !(read_mode(&mode_found) && same_mode(mode_found, applied_mode))) {
+  if (read_mode(&mode_found) && !same_mode(mode_found, applied_mode) &&
+      ((mode_found.c_lflag & ICANON) || stopped_since_keys_were_set())) {
     return false;
   }
   return tcsetattr(terminal_fd, TCSANOW, &saved_mode) == 0;

@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "held_call.h"
 #include "job_shell.h"
+#include "program_under_test.h"
 #include "pseudo_terminal.h"
 #include "read_text.h"
 #include "scratch_folder.h"
@@ -28,69 +29,22 @@ const char REPORT_ON_SCREEN[] = "E' stato rilevato uno zero in: -0.599866 \r\n";
 const int PATIENCE_MS = 10000;  // for things that must happen
 const int QUIET_MS = 300;       // for things that must not
 
-// The command that starts the program under test: the build's own program,
-// or ZERO_FINDER_PROGRAM when set (another build of it), run directly or
-// under ZERO_FINDER_EMULATOR when that is set (a user-mode emulator).
-std::vector<std::string> program_command() {
-  std::vector<std::string> command;
-  const char *emulator = getenv("ZERO_FINDER_EMULATOR");
-  const char *program = getenv("ZERO_FINDER_PROGRAM");
-  if (emulator != nullptr && *emulator != '\0') command.push_back(emulator);
-  command.push_back(program != nullptr && *program != '\0' ? program : ZERO_FINDER_PATH);
-  return command;
-}
-
-// Why a user-mode emulator cannot carry this signal from the test to the
-// program, or nullptr when it can (or no emulator runs the program).
-// qemu-user keeps the host's two lowest real-time signals for itself and gives
-// the program host signal N + 2 as its N, so a SIGRTMIN sent to the emulator
-// ends the emulator by the default action, without reaching the program.
-const char *emulator_withholds(int signal_number) {
-  const char *emulator = getenv("ZERO_FINDER_EMULATOR");
-  if (emulator == nullptr || *emulator == '\0') return nullptr;
-  if (signal_number == SIGRTMIN) {
-    return "qemu-user keeps the host's SIGRTMIN and SIGRTMIN+1 for itself, "
-           "and the program's own SIGRTMIN is the host's SIGRTMIN+2";
-  }
-  return nullptr;
-}
-
 // Where tests/terminal/under-memcheck runs the program, memcheck writes its
 // report into a scratch folder of these tests, named to it in
 // ZERO_FINDER_MEMCHECK_LOGS, one file per process. It is in the run's own
 // folder, which goes at the end with every scratch file of the run.
-std::string memcheck_logs;
 
 class ScratchFolders : public testing::Environment {
  public:
   void SetUp() override {
-    memcheck_logs = new_scratch_folder("memcheck");
-    if (!memcheck_logs.empty()) setenv("ZERO_FINDER_MEMCHECK_LOGS", memcheck_logs.c_str(), 1);
+    std::string &logs = memcheck_logs();
+    logs = new_scratch_folder("memcheck");
+    if (!logs.empty()) setenv("ZERO_FINDER_MEMCHECK_LOGS", logs.c_str(), 1);
   }
   void TearDown() override { remove_run_folder(); }
 };
 
 testing::Environment *const SCRATCH_FOLDERS = testing::AddGlobalTestEnvironment(new ScratchFolders);
-
-// Memcheck's first error for the process pid, which ran the program under
-// it, from the first line of its report to the blank line that ends the
-// error; empty when it reported none.
-std::string memcheck_first_error(pid_t pid) {
-  if (memcheck_logs.empty() || pid <= 0) return "";
-  std::string report = file_text(memcheck_logs + "/memcheck." + std::to_string(pid) + ".log");
-  std::string blank = "==" + std::to_string(pid) + "== \n";
-  size_t end = report.find(blank);
-  if (end != std::string::npos) report.resize(end);
-  return report.empty() ? "" : "\nmemcheck's first error:\n" + report;
-}
-
-// True when the program runs under tests/terminal/under-memcheck.
-bool under_memcheck() {
-  const char *emulator = getenv("ZERO_FINDER_EMULATOR");
-  if (emulator == nullptr) return false;
-  const char *name = strrchr(emulator, '/');
-  return strcmp(name != nullptr ? name + 1 : emulator, "under-memcheck") == 0;
-}
 
 // A pipe whose read end the test keeps.
 struct pipe_ends {
@@ -267,17 +221,6 @@ bool cores_land_in_working_directory() {
   std::string pattern = file_text("/proc/sys/kernel/core_pattern");
   return !pattern.empty() && pattern[0] != '|' && pattern.find('/') == std::string::npos;
 #endif
-}
-
-// The first and last real-time signal of the program's own C library, which
-// may keep more of the low ones for itself than the tests' own does (musl's
-// SIGRTMIN is 35, glibc's 34): ZERO_FINDER_PROGRAM_REALTIME, "FIRST LAST", when
-// the program is built against another C library, else the tests' own.
-bool program_realtime_signals(int *first, int *last) {
-  *first = SIGRTMIN;
-  *last = SIGRTMAX;
-  const char *range = getenv("ZERO_FINDER_PROGRAM_REALTIME");
-  return range == nullptr || *range == '\0' || sscanf(range, "%d %d", first, last) == 2;
 }
 
 // Every signal that would end the program puts the terminal back first, then
