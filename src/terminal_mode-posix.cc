@@ -74,12 +74,11 @@ struct termios applied_mode;
 // wait for input picks it up, and takes the terminal again.
 volatile sig_atomic_t continued = 0;
 
-// Set by a stop's handler as it puts the saved mode back, and by the SIGCONT
-// handler (after a SIGSTOP, which no handler sees); cleared only as key mode
-// is set again. Until then, the mode in force may be one that a stop has put
-// back or that the shell set meanwhile, and it stays unless it is still key
-// mode as the process set it.
-volatile sig_atomic_t stopped_since_keys_set = 0;
+// Set by the SIGCONT handler, and cleared only as key mode is set again.
+// Until then, the mode in force may be one that a stop has put back or that
+// the shell set while the process was stopped (by SIGSTOP too, which no
+// handler sees), and it stays unless it is still key mode as the process set it.
+volatile sig_atomic_t continued_since_keys_set = 0;
 
 // Every signal that has a handler of ours during the wait; blocked while one
 // of the handlers runs.
@@ -125,10 +124,11 @@ bool read_mode(struct termios *mode) {
   return tcgetattr(terminal_fd, mode) == 0;
 }
 
-// True when a stop or a continue has come since key mode was last set:
-// noted by a handler, or a continue still pending while SIGCONT is blocked.
-bool stopped_since_keys_were_set() {
-  if (stopped_since_keys_set) return true;
+// True when a continue has come since key mode was last set: noted by its
+// handler, or still pending while SIGCONT is blocked (as it is during a
+// stop's handler, and outside the wait for input).
+bool continued_since_keys_were_set() {
+  if (continued_since_keys_set) return true;
   sigset_t pending;
   return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
@@ -139,37 +139,34 @@ struct termios mode_found;
 
 // Puts the saved mode back, where it is still this process's to put back:
 // over key mode as the process set it, and over another mode only while no
-// stop has come since key mode was set and the mode has no line input, so
-// that it is key mode changed in part by someone else. A stop has otherwise
-// put the saved mode back already, or the shell has set its own since, and
-// the mode in force stays. (A mode with line input is never key mode: that
-// holds even where an emulator keeps a continue from sigpending().) True when
-// the saved mode went back. Async-signal-safe, as is everything the handlers
-// below call; called with the handled signals blocked.
+// continue has come since key mode was set and the mode has no line input,
+// so that it is key mode changed in part by someone else. A stop has
+// otherwise put the saved mode back already, or the shell has set its own
+// since, and the mode in force stays. (A mode with line input is never key
+// mode: that holds even where an emulator hides a pending continue.) True
+// when the saved mode went back. Async-signal-safe, as is everything the
+// handlers below call; called with the handled signals blocked.
 bool put_saved_mode_back() {
   if (!mode_to_restore || !may_restore()) return false;
   if (read_mode(&mode_found) && !same_mode(mode_found, applied_mode) &&
-      ((mode_found.c_lflag & ICANON) || stopped_since_keys_were_set())) {
+      ((mode_found.c_lflag & ICANON) || continued_since_keys_were_set())) {
     return false;
   }
   return tcsetattr(terminal_fd, TCSANOW, &saved_mode) == 0;
 }
 
 // Lets the signal take its default action now: it ends or stops the process
-// here, inside the handler. Once a stopped process goes on, the handler's
-// mask is back, so that the same signal again waits for the handler's end.
-// Async-signal-safe.
+// here, inside the handler. Async-signal-safe.
 void take_default_action(int signal_number) {
   struct sigaction default_action = {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   sigaction(signal_number, &default_action, nullptr);
   raise(signal_number);
-  sigset_t just_this, handler_mask;
+  sigset_t just_this;
   sigemptyset(&just_this);
   sigaddset(&just_this, signal_number);
-  sigprocmask(SIG_UNBLOCK, &just_this, &handler_mask);
-  sigprocmask(SIG_SETMASK, &handler_mask, nullptr);
+  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
 }
 
 void install_handler(int signal_number, void (*handler)(int)) {
@@ -196,8 +193,6 @@ void restore_and_stop(int signal_number) {
   int saved_errno = errno;
   put_saved_mode_back();
   keys_set_from_background = 0;
-  // The mode in force is now the shell's to keep until key mode is set again.
-  stopped_since_keys_set = 1;
   take_default_action(signal_number);
   install_handler(signal_number, restore_and_stop);
   continued = 1;
@@ -205,7 +200,7 @@ void restore_and_stop(int signal_number) {
 }
 
 void note_continue(int) {
-  stopped_since_keys_set = 1;
+  continued_since_keys_set = 1;
   continued = 1;
 }
 
@@ -306,7 +301,7 @@ void note_keys_set(const struct termios &keys, bool from_background) {
   sigprocmask(SIG_BLOCK, &handled_signals, &outside);
   keys_set_from_background = from_background;
   applied_mode = keys;
-  stopped_since_keys_set = 0;
+  continued_since_keys_set = 0;
   sigprocmask(SIG_SETMASK, &outside, nullptr);
 }
 
@@ -358,7 +353,7 @@ bool key_mode_on(int fd) {
   terminal_fd = fd;
   mode_to_restore = 0;
   keys_set_from_background = 0;
-  stopped_since_keys_set = 0;
+  continued_since_keys_set = 0;
   memset(&applied_mode, 0, sizeof applied_mode);
   install_guards();
   if (take_terminal()) return true;

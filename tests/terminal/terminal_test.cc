@@ -360,13 +360,19 @@ class UnderAShell : public AtATerminal {
   // The shell takes the terminal back and sets its own mode: cooked, like
   // the mode before, but not the same. With take false, it sets the mode
   // while the job still holds the terminal, as stty from another terminal would.
-  void shell_takes_the_terminal(bool take = true) {
+  // With raw, the shell's mode has no line input or echo, as a line editor's.
+  void shell_takes_the_terminal(bool take = true, bool raw = false) {
     if (take) {
       ASSERT_TRUE(give_terminal_to_job(shell_, false));
     }
     shell_mode_ = before_;
     shell_mode_.c_lflag ^= ECHOCTL;
     shell_mode_.c_cc[VERASE] = 8;
+    if (raw) {
+      shell_mode_.c_lflag &= ~(ICANON | ECHO);
+      shell_mode_.c_cc[VMIN] = 1;
+      shell_mode_.c_cc[VTIME] = 0;
+    }
     ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &shell_mode_), 0);
   }
 
@@ -595,9 +601,10 @@ TEST_F(UnderAShell, StoppedJobKilledFromTheShellDiesLeavingTheShellsMode) {
 
 // Once continued, the program puts back no mode until it has taken the
 // terminal again: a signal that ends or stops it before then leaves the mode
-// that the shell set while it was stopped. Each ending signal is sent while
-// the job is stopped, so that it is pending at the continue; the second stop
-// comes while strace holds the stop's handler just after the continue.
+// that the shell set while it was stopped, a raw one too. Each ending signal
+// is sent while the job is stopped, so that it is pending at the continue; the
+// second stop comes while strace holds the stop's handler just after the
+// continue.
 TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
   if (under_memcheck()) GTEST_SKIP() << STOPS_UNDER_MEMCHECK;
   const struct {
@@ -607,6 +614,7 @@ TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
     bool shell_takes_the_terminal;  // else the shell only sets its mode, and the job keeps it
     int pending;                    // sent while it is stopped, or 0
     int right_after_the_continue;   // sent during the hold, or 0
+    bool raw = false;               // the shell's mode is raw
   } ways[] = {
       {"started in the background, SIGPWR while stopped, then fg", false, 0, true, SIGPWR, 0},
       {"started in the background, SIGHUP while stopped, then fg", false, 0, true, SIGHUP, 0},
@@ -617,6 +625,12 @@ TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
       {"stopped by SIGSTOP, SIGUSR2 while stopped, then fg", true, SIGSTOP, true, SIGUSR2, 0},
       {"stopped by SIGSTOP, SIGPWR while stopped, then fg", true, SIGSTOP, true, SIGPWR, 0},
       {"stopped by SIGTSTP, fg, SIGTSTP at once", true, SIGTSTP, true, 0, SIGTSTP},
+      {"stopped by SIGTSTP, a raw mode, SIGUSR1 while stopped, then fg", true, SIGTSTP, true,
+       SIGUSR1, 0, true},
+      {"stopped by SIGSTOP, a raw mode, SIGUSR2 while stopped, then fg", true, SIGSTOP, true,
+       SIGUSR2, 0, true},
+      {"stopped by SIGSTOP, a raw mode, SIGPWR while stopped, then fg", true, SIGSTOP, true, SIGPWR,
+       0, true},
   };
   setup_.core_limit = 1;  // SIGQUIT: no core file, wherever the system writes them
   std::string no_strace = why_calls_cannot_be_held();
@@ -656,7 +670,7 @@ TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
     }
     ASSERT_TRUE(stopped_by(job_status(), stopped_by_signal));
     ASSERT_NO_FATAL_FAILURE(read_the_line());
-    ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal(way.shell_takes_the_terminal));
+    ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal(way.shell_takes_the_terminal, way.raw));
     if (way.pending != 0) {
       ASSERT_EQ(kill(shell_.job, way.pending), 0);
     }
