@@ -124,14 +124,26 @@ bool read_mode(struct termios *mode) {
   return tcgetattr(terminal_fd, mode) == 0;
 }
 
-// True when a continue has come since key mode was last set: noted by its
-// handler, or still pending while SIGCONT is blocked (as it is during a
-// stop's handler, and outside the wait for input).
-bool continued_since_keys_were_set() {
-  if (continued_since_keys_set) return true;
+// True when a continue is pending: one that came while SIGCONT was blocked
+// (as it is during a stop's handler, and outside the wait for input).
+bool continue_pending() {
   sigset_t pending;
   return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
+
+// A continue that came while SIGCONT was blocked is still pending: it is
+// taken now, and its handler notes it.
+void take_pending_continue() {
+  sigset_t continue_only, outside;
+  sigemptyset(&continue_only);
+  sigaddset(&continue_only, SIGCONT);
+  sigprocmask(SIG_UNBLOCK, &continue_only, &outside);
+  sigprocmask(SIG_SETMASK, &outside, nullptr);
+}
+
+// True when a continue has come since key mode was last set: noted by its
+// handler, or still pending.
+bool continued_since_keys_were_set() { return continued_since_keys_set || continue_pending(); }
 
 // The mode in force as read by put_saved_mode_back(), which runs with the
 // handled signals blocked.
@@ -326,8 +338,16 @@ bool take_terminal() {
     if (!(mode_to_restore && same_mode(current, applied_mode))) set_saved_mode(current);
     struct termios keys = key_mode(saved_mode);
     bool in_front = terminal_in_hand();
-    if (in_front || !background_set_stops()) {
-      note_keys_set(keys, !in_front);
+    bool from_here = in_front || !background_set_stops();
+    if (from_here) note_keys_set(keys, !in_front);
+    if (continue_pending()) {
+      // A SIGSTOP, which no mask holds off, has come since the mode was read,
+      // and the shell may have set its own meanwhile: it is read again.
+      sigprocmask(SIG_SETMASK, &outside, nullptr);
+      take_pending_continue();
+      continue;
+    }
+    if (from_here) {
       bool set = tcsetattr(terminal_fd, TCSANOW, &keys) == 0;
       sigprocmask(SIG_SETMASK, &outside, nullptr);
       return set;
@@ -360,16 +380,6 @@ bool key_mode_on(int fd) {
   mode_to_restore = 0;
   remove_guards();
   return false;
-}
-
-// A continue that came while SIGCONT was blocked is still pending: it is
-// taken now, and its handler notes it.
-void take_pending_continue() {
-  sigset_t continue_only, outside;
-  sigemptyset(&continue_only);
-  sigaddset(&continue_only, SIGCONT);
-  sigprocmask(SIG_UNBLOCK, &continue_only, &outside);
-  sigprocmask(SIG_SETMASK, &outside, nullptr);
 }
 
 bool terminal_input_ready(int timeout_ms) {

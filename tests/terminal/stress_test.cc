@@ -13,6 +13,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -38,7 +39,7 @@ const int IDLE_MS = 100;  // a pause in which the waiting program must use littl
 // and under memcheck, where only the schedules without stops or deaths run
 // (valgrind takes those over; see the terminal suite's own skips).
 const int NATIVE_TRIALS = 100;
-const int EMULATED_TRIALS = 15;
+const int EMULATED_TRIALS = 60;
 const int MEMCHECK_TRIALS = 4;
 
 // The trial's own random numbers, the same for a seed on every system.
@@ -169,6 +170,14 @@ long processor_ticks(pid_t pid) {
   return utime + stime;
 }
 
+// True while the process sleeps in pselect(), as the waiting program does
+// between its steps (an emulator runs the program's pselect() as its own).
+bool sleeping_in_pselect(pid_t pid) {
+  std::string call = file_text("/proc/" + std::to_string(pid) + "/syscall");
+  return call.compare(0, std::to_string(SYS_pselect6).size() + 1,
+                      std::to_string(SYS_pselect6) + " ") == 0;
+}
+
 // The keys a trial may end with, each typed in one write or split in two.
 const struct {
   const char *name;
@@ -286,6 +295,17 @@ class trial {
     return expect_mode(when);
   }
 
+  bool await_sleep_in_the_wait(const char *when) {
+    long deadline = now_ms() + PATIENCE_MS;
+    while (!sleeping_in_pselect(shell_.job)) {
+      if (!job_still_running(shell_)) return expect_still_waiting(when);
+      if (now_ms() >= deadline)
+        return fail(std::string(when) + ": the program never went back to its wait");
+      sleep_ms(1);
+    }
+    return true;
+  }
+
   bool start() {
     tcgetattr(pair_.slave, &usual_);
     struct termios first = random_mode(&random_, usual_);
@@ -356,10 +376,14 @@ class trial {
   void stop() {
     const int stops[] = {SIGTSTP, SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP};
     int signal_number = random_.pick(stops);
-    if (signal_number == SIGSTOP && taking_pending_) {
-      // Where SIGSTOP lands before or after key mode is set again shows in
-      // the mode; the model waits for key mode first.
-      if (!await_key_mode("before SIGSTOP")) return;
+    if (signal_number == SIGSTOP) {
+      // No mask holds SIGSTOP off: one that lands while the program takes
+      // the terminal, between reading the mode and setting key mode, lets a
+      // shell's change go unseen, and where one lands before or after key
+      // mode is set shows in the mode. The model sends it once the program
+      // has gone back to waiting.
+      if (taking_pending_ && !await_key_mode("before SIGSTOP")) return;
+      if (!await_sleep_in_the_wait("before SIGSTOP")) return;
     }
     note(signal_name(signal_number));
     if (kill(shell_.job, signal_number) != 0) return (void)fail("kill failed");

@@ -523,6 +523,7 @@ TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
        CONTROL_CHARACTERS},
       {"SIGSTOP, only an input flag (IXANY) changed", SIGSTOP, false, {}, {}, NONE, INPUT_FLAG},
       {"SIGTSTP while the mode is read", SIGTSTP, true, {}, {}, MODE_READ, WHOLE_MODE},
+      {"SIGSTOP while the mode is read", SIGSTOP, false, {}, {}, MODE_READ, WHOLE_MODE},
       {"SIGSTOP as key mode is put on", SIGSTOP, false, {}, {}, KEY_MODE_SET, WHOLE_MODE},
   };
   std::vector<std::string> calls;
