@@ -40,7 +40,7 @@ const int IDLE_MS = 100;  // a pause in which the waiting program must use littl
 // (valgrind takes those over; see the terminal suite's own skips).
 const int NATIVE_TRIALS = 100;
 const int EMULATED_TRIALS = 60;
-const int MEMCHECK_TRIALS = 4;
+const int MEMCHECK_TRIALS = 20;
 
 // The trial's own random numbers, the same for a seed on every system.
 struct random_numbers {
@@ -511,7 +511,10 @@ class trial {
       return (void)fail("the key could not be typed");
     }
     int status = next_job_status(shell_, PATIENCE_MS);
-    if (!expect_status(status, "to exit with status 0", exited_with(status, 0))) return;
+    if (!expect_status(status, "to exit with status 0", exited_with(status, 0))) {
+      failure_ += memcheck_first_error(shell_.job);
+      return;
+    }
     in_force_.keys = false;
     in_force_.mode = restore_;
     if (!expect_mode("after the key")) return;
