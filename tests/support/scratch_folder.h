@@ -24,8 +24,8 @@ inline const std::string &run_folder() {
   std::string &path = run_folder_path();
   if (path.empty()) {
     const char *base = getenv("TMPDIR");
-    std::string name = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                       "/zero_finder_tests_XXXXXX";
+    std::string name =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zero_finder_tests_XXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) != nullptr) path = buffer.data();
