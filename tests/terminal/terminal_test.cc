@@ -633,7 +633,12 @@ TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
       {"stopped by SIGSTOP, a raw mode, SIGPWR while stopped, then fg", true, SIGSTOP, true, SIGPWR,
        0, true},
   };
-  setup_.core_limit = 1;  // SIGQUIT: no core file, wherever the system writes them
+  // SIGQUIT: no core file from the system, and an emulator that writes one
+  // itself writes it into a scratch folder.
+  setup_.core_limit = 1;
+  std::string scratch = new_scratch_folder("cores");
+  ASSERT_NE(scratch, "");
+  setup_.directory = scratch;
   std::string no_strace = why_calls_cannot_be_held();
   for (const auto &way : ways) {
     SCOPED_TRACE(way.name);
