@@ -1,6 +1,10 @@
 #include "pseudo_terminal.h"
 
+#ifdef __APPLE__
+#include <util.h>  // openpty, which macOS declares here
+#else
 #include <pty.h>
+#endif
 #include <string.h>
 #include <unistd.h>
 

@@ -47,10 +47,14 @@ std::vector<std::string> program_command() {
 const char *emulator_withholds(int signal_number) {
   const char *emulator = getenv("ZERO_FINDER_EMULATOR");
   if (emulator == nullptr || *emulator == '\0') return nullptr;
+#ifdef SIGRTMIN
   if (signal_number == SIGRTMIN) {
     return "qemu-user keeps the host's SIGRTMIN and SIGRTMIN+1 for itself, "
            "and the program's own SIGRTMIN is the host's SIGRTMIN+2";
   }
+#else
+  (void)signal_number;
+#endif
   return nullptr;
 }
 
@@ -279,9 +283,15 @@ void MemcheckLogs::TearDown() {
 // may keep more of the low ones for itself than the tests' own does (musl's
 // SIGRTMIN is 35, glibc's 34): ZERO_FINDER_PROGRAM_REALTIME, "FIRST LAST", when
 // the program is built against another C library, else the tests' own.
+// Where the system has none (macOS), 0 and -1, and no row is run for them.
 bool program_realtime_signals(int *first, int *last) {
+#ifdef SIGRTMIN
   *first = SIGRTMIN;
   *last = SIGRTMAX;
+#else
+  *first = 0;
+  *last = -1;
+#endif
   const char *range = getenv("ZERO_FINDER_PROGRAM_REALTIME");
   return range == nullptr || *range == '\0' || sscanf(range, "%d %d", first, last) == 2;
 }
@@ -291,16 +301,31 @@ bool program_realtime_signals(int *first, int *last) {
 TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
   int realtime_first, realtime_last;
   ASSERT_TRUE(program_realtime_signals(&realtime_first, &realtime_last));
+  // The signals that some systems lack are guarded as the program guards them.
   const struct {
     int number;
     bool dumps_core;
   } signals[] = {
-      {SIGHUP, false},    {SIGINT, false},         {SIGQUIT, true},        {SIGILL, true},
-      {SIGTRAP, true},    {SIGABRT, true},         {SIGBUS, true},         {SIGFPE, true},
-      {SIGUSR1, false},   {SIGSEGV, true},         {SIGUSR2, false},       {SIGALRM, false},
-      {SIGTERM, false},   {SIGXCPU, true},         {SIGXFSZ, true},        {SIGVTALRM, false},
-      {SIGPROF, false},   {SIGSYS, true},          {SIGPOLL, false},       {SIGPWR, false},
-      {SIGSTKFLT, false}, {realtime_first, false}, {realtime_last, false},
+      {SIGHUP, false},         {SIGINT, false},        {SIGQUIT, true},  {SIGILL, true},
+      {SIGTRAP, true},         {SIGABRT, true},        {SIGBUS, true},   {SIGFPE, true},
+      {SIGUSR1, false},        {SIGSEGV, true},        {SIGUSR2, false}, {SIGALRM, false},
+      {SIGTERM, false},        {SIGXCPU, true},        {SIGXFSZ, true},  {SIGVTALRM, false},
+      {SIGPROF, false},        {SIGSYS, true},
+#ifdef SIGPOLL
+      {SIGPOLL, false},
+#endif
+#ifdef SIGPWR
+      {SIGPWR, false},
+#endif
+#ifdef SIGSTKFLT
+      {SIGSTKFLT, false},
+#endif
+#ifdef SIGEMT
+      {SIGEMT, true},
+#endif
+#ifdef SIGRTMIN
+      {realtime_first, false}, {realtime_last, false},
+#endif
   };
   char scratch[] = "/tmp/zero_finder_cores_XXXXXX";
   ASSERT_NE(mkdtemp(scratch), nullptr);
