@@ -37,3 +37,37 @@ foreach(pair IN LISTS ZERO_FINDER_MACOS_PROGRAMS)
                    -I${PROJECT_SOURCE_DIR}/src ${macos_posix_sources})
   set_tests_properties(macos_posix_${arch} PROPERTIES LABELS macos)
 endforeach()
+
+# The tests that the hosted macOS jobs build and run (.github/workflows/):
+# each of their sources compiles for each ARCH against macOS's headers and
+# libc++'s, with GoogleTest's headers from ZERO_FINDER_GTEST_SOURCE and the
+# warnings as errors, as those jobs compile it, so that they hold no compile
+# surprise. Zig's copy of macOS's headers lacks <util.h>: its openpty line,
+# as macOS's manual gives it, stands in for it.
+set(macos_gtest_include "${ZERO_FINDER_GTEST_SOURCE}/googletest/include")
+if(NOT EXISTS "${macos_gtest_include}/gtest/gtest.h")
+  message(FATAL_ERROR "The macOS checks (ZERO_FINDER_MACOS_PROGRAMS) need GoogleTest's sources in "
+                      "ZERO_FINDER_GTEST_SOURCE (${ZERO_FINDER_GTEST_SOURCE}; package googletest).")
+endif()
+set(macos_stand_ins "${CMAKE_CURRENT_BINARY_DIR}/macos-stand-ins")
+file(WRITE "${macos_stand_ins}/util.h"
+  "#include <sys/ioctl.h>\n#include <termios.h>\n"
+  "int openpty(int *, int *, char *, struct termios *, struct winsize *);\n")
+file(GLOB macos_test_sources CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/tests
+     ${PROJECT_SOURCE_DIR}/tests/unit/*.cc ${PROJECT_SOURCE_DIR}/tests/support/*.cc
+     ${PROJECT_SOURCE_DIR}/tests/terminal/*.cc)
+macos_cxx_library_flags(macos_cxx_library)
+foreach(pair IN LISTS ZERO_FINDER_MACOS_PROGRAMS)
+  string(REGEX REPLACE "=.*" "" arch "${pair}")
+  macos_compile_flags(${arch} flags)
+  foreach(source IN LISTS macos_test_sources)
+    string(REPLACE "/" "." name "${source}")
+    add_test(NAME macos_tests_${arch}.${name}
+             COMMAND ${ZERO_FINDER_MACOS_CXX} ${macos_cxx_library} ${flags} -isysroot ${MACOS_SYSROOT}
+                     -isystem ${macos_stand_ins} -isystem ${macos_gtest_include}
+                     -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror
+                     -DZERO_FINDER_PATH="zero_finder" -I${PROJECT_SOURCE_DIR}/src
+                     -I${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/tests/${source})
+    set_tests_properties(macos_tests_${arch}.${name} PROPERTIES LABELS macos)
+  endforeach()
+endforeach()

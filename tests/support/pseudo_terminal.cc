@@ -14,6 +14,18 @@
 
 namespace {
 
+// Linux's flags that other systems lack (macOS, whose speeds are not in
+// c_cflag): no bit there, and so never a difference.
+#ifndef IUCLC
+const tcflag_t IUCLC = 0;
+#endif
+#ifndef OLCUC
+const tcflag_t OLCUC = 0;
+#endif
+#ifndef CBAUD
+const tcflag_t CBAUD = 0;
+#endif
+
 struct named_bit {
   tcflag_t bit;
   const char *name;
