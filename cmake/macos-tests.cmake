@@ -49,6 +49,10 @@ if(NOT EXISTS "${macos_gtest_include}/gtest/gtest.h")
   message(FATAL_ERROR "The macOS checks (ZERO_FINDER_MACOS_PROGRAMS) need GoogleTest's sources in "
                       "ZERO_FINDER_GTEST_SOURCE (${ZERO_FINDER_GTEST_SOURCE}; package googletest).")
 endif()
+if(NOT EXISTS "${ZERO_FINDER_MACOS_SDK}/libcxx/include/string")
+  message(FATAL_ERROR "libc++'s headers are not in ZERO_FINDER_MACOS_SDK (${ZERO_FINDER_MACOS_SDK}), "
+                      "installed before they were: `make macos` installs them again.")
+endif()
 set(macos_stand_ins "${CMAKE_CURRENT_BINARY_DIR}/macos-stand-ins")
 file(WRITE "${macos_stand_ins}/util.h"
   "#include <sys/ioctl.h>\n#include <termios.h>\n"
