@@ -75,7 +75,11 @@ fuzz:
 	cmake --build --preset fuzz
 	./fuzz/run build/fuzz $(if $(FUZZ_RUNS),--runs $(FUZZ_RUNS),--seconds $(FUZZ_SECONDS))
 
+# The scan's time per sample, and each whole run's instructions against plain
+# C, the static musl program's too.
 bench:
+	$(CMAKE) --preset musl --log-level=NOTICE
+	cmake --build --preset musl
 	$(CMAKE) --preset bench --log-level=NOTICE
 	cmake --build --preset bench --target bench
 

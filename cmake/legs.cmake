@@ -6,6 +6,15 @@
 # (empty for "-").
 set(ZERO_FINDER_LEGS_TABLE ${CMAKE_CURRENT_LIST_DIR}/../tests/legs.txt)
 
+# Under CI (CI=true in the environment), every leg is required, its tests and
+# its packages: a leg whose tools are missing fails rather than being
+# skipped; and warnings are errors.
+if("$ENV{CI}" STREQUAL "true")
+  set(ZERO_FINDER_CI ON)
+else()
+  set(ZERO_FINDER_CI OFF)
+endif()
+
 macro(zero_finder_legs)
   file(STRINGS ${ZERO_FINDER_LEGS_TABLE} zero_finder_leg_rows REGEX "^[a-z]")
   set(ZERO_FINDER_LEG_NAMES "")
@@ -31,3 +40,16 @@ macro(zero_finder_legs)
   endforeach()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZERO_FINDER_LEGS_TABLE})
 endmacro()
+
+# zero_finder_leg_lacks(LEG OUT): OUT, the tools of LEG that are not on PATH
+# (only PATH is searched, so that a PATH of its own hides a leg's tools).
+function(zero_finder_leg_lacks leg out)
+  set(lacking "")
+  foreach(tool IN LISTS LEG_${leg}_TOOLS)
+    find_program(tool_path ${tool} NO_CACHE NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH)
+    if(NOT tool_path)
+      list(APPEND lacking ${tool})
+    endif()
+  endforeach()
+  set(${out} "${lacking}" PARENT_SCOPE)
+endfunction()
