@@ -21,7 +21,7 @@ tests = rm -f $(BUILD)/ctest-results.xml; \
 .PHONY: all run help test test-% install uninstall clean package check-reproducible bench fuzz
 
 all:
-	$(CMAKE) --preset native --log-level=NOTICE
+	$(CMAKE) --preset native -B $(BUILD) --log-level=NOTICE
 	cmake --build $(BUILD) --target zero_finder
 
 run: all
@@ -66,7 +66,7 @@ package:
 	$(CMAKE) -P packaging/make-packages.cmake
 
 check-reproducible:
-	./tests/check-reproducible
+	./tests/checks/check-reproducible
 
 FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?=
