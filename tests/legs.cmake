@@ -138,12 +138,13 @@ if(ZERO_FINDER_PACKAGE_DIR)
   foreach(kind IN ITEMS src linux-x86_64 linux-aarch64 linux-armhf)
     add_test(NAME package.tarball_${kind} COMMAND ${checks}/test-tarballs ${dist} ${kind})
   endforeach()
+  add_test(NAME package.rpm COMMAND ${checks}/test-rpm ${dist})
   add_test(NAME package.zip COMMAND ${checks}/test-zip ${dist})
   add_test(NAME package.zip_under_wine
            COMMAND ${checks}/test-zip ${dist} run ${CMAKE_CURRENT_BINARY_DIR}/package-wine)
   add_test(NAME package.make_install COMMAND ${checks}/test-install ${PROJECT_SOURCE_DIR})
   set_tests_properties(package.deb package.deb_install package.tarball_src package.tarball_linux-x86_64
-                       package.tarball_linux-aarch64 package.tarball_linux-armhf package.zip
+                       package.tarball_linux-aarch64 package.tarball_linux-armhf package.rpm package.zip
                        package.zip_under_wine package.make_install
                        PROPERTIES LABELS package SKIP_RETURN_CODE 77)
   # The .deb is installed into the system while its test runs.
