@@ -322,16 +322,16 @@ define package_build
 	umask 022 && cmake --build $(2) --target $(3)
 endef
 package:
-	rm -rf dist build-package*/CMakeCache.txt build-package*/CMakeFiles build-package/*.deb build-package/*.tar.gz build-package-static/*.tar.gz \
+	rm -rf dist build-package*/CMakeCache.txt build-package*/CMakeFiles build-package/*.deb build-package/*.tar.gz build-package-static/*.tar.gz build-package-static/*.rpm \
 	  build-package-windows/*.zip build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz
 	$(call package_build,release,build-package,deb source-archive)
-	$(call package_build,linux-static,build-package-static,archive)
+	$(call package_build,linux-static,build-package-static,archive rpm)
 ifneq ($(call have,$(MINGW_CXX)),)
 	$(call package_build,windows,build-package-windows,archive)
 endif
 	$(MAKE) package-arm
 	mkdir dist
-	cp build-package/*.deb build-package-static/*.tar.gz $(if $(call have,$(MINGW_CXX)),build-package-windows/*.zip) dist/
+	cp build-package/*.deb build-package-static/*.tar.gz build-package-static/*.rpm $(if $(call have,$(MINGW_CXX)),build-package-windows/*.zip) dist/
 	find build-package -maxdepth 1 -name '*-src.tar.gz' -exec cp {} dist/ ';'
 	$(if $(and $(aarch64_TOOLS),$(armhf_TOOLS)),cp build-package-linux-aarch64/*.tar.gz build-package-linux-armhf/*.tar.gz dist/)
 	cd dist && sha256sum -- * >SHA256SUMS && cat SHA256SUMS
