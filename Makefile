@@ -19,6 +19,9 @@ tests = rm -f $(BUILD)/ctest-results.xml; \
   ./tests/summary $(BUILD) $(1) || status=1; exit $$status
 
 .PHONY: all run help test test-% install uninstall clean package check-reproducible bench fuzz
+# One command at a time, each using every processor: two at once would build
+# the same folders.
+.NOTPARALLEL:
 
 all:
 	$(CMAKE) --preset native -B $(BUILD) --log-level=NOTICE
