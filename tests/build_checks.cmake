@@ -25,8 +25,15 @@ if(ZERO_FINDER_LINT)
                        PROPERTIES LABELS lint SKIP_RETURN_CODE 77)
 endif()
 
-if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
-  add_test(NAME program_hardening
+# The optimised builds' hardening: a multi-configuration build's tests run in
+# the build type that ctest -C names.
+get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(multi_config OR CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+  set(optimised "")
+  if(multi_config)
+    set(optimised CONFIGURATIONS Release MinSizeRel)
+  endif()
+  add_test(NAME program_hardening ${optimised}
            COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-hardening
                    $<TARGET_FILE:zero_finder> ${ZERO_FINDER_LINKAGE}
                    $<TARGET_OBJECTS:zero_finder> $<TARGET_OBJECTS:zero_scan> $<TARGET_OBJECTS:key_decode>)
@@ -53,13 +60,29 @@ set_tests_properties(in_source_build_refused PROPERTIES
 # A packager's build: plain cmake commands in folders of their own, with this
 # build's compilers and generator. Not from a build with flags of its own
 # (-m32, the sanitizers), which the packager's build would not have.
+# With a Ninja generator, each case again with the other kind of Ninja: a
+# multi-configuration build (Ninja Multi-Config) from a single-configuration
+# one, and the other way round.
 if(NOT CMAKE_CROSSCOMPILING AND NOT APPLE AND "${CMAKE_CXX_FLAGS}" STREQUAL "")
-  foreach(case caller-flags without-googletest debug-paths install-layout)
-    add_test(NAME plain_build_${case}
-             COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-plain-build ${case}
-                     ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/plain-build/${case})
-    set_tests_properties(plain_build_${case} PROPERTIES
-      LABELS packaging
-      ENVIRONMENT "CMAKE=${CMAKE_COMMAND};CMAKE_GENERATOR=${CMAKE_GENERATOR};CC=${CMAKE_C_COMPILER};CXX=${CMAKE_CXX_COMPILER}")
+  set(generators "${CMAKE_GENERATOR}")
+  if(CMAKE_GENERATOR STREQUAL "Ninja")
+    list(APPEND generators "multi_config=Ninja Multi-Config")
+  elseif(CMAKE_GENERATOR STREQUAL "Ninja Multi-Config")
+    list(APPEND generators "single_config=Ninja")
+  endif()
+  foreach(case caller-flags without-googletest debug-paths install-layout pie)
+    foreach(generator IN LISTS generators)
+      set(name plain_build_${case})
+      if(generator MATCHES "^([a-z_]+)=(.*)$")
+        set(name ${name}_${CMAKE_MATCH_1})
+        set(generator ${CMAKE_MATCH_2})
+      endif()
+      add_test(NAME ${name}
+               COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-plain-build ${case}
+                       ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/plain-build/${name})
+      set_tests_properties(${name} PROPERTIES
+        LABELS packaging
+        ENVIRONMENT "CMAKE=${CMAKE_COMMAND};CTEST=${CMAKE_CTEST_COMMAND};CMAKE_GENERATOR=${generator};CC=${CMAKE_C_COMPILER};CXX=${CMAKE_CXX_COMPILER}")
+    endforeach()
   endforeach()
 endif()
