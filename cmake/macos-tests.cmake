@@ -35,7 +35,7 @@ foreach(pair IN LISTS ZERO_FINDER_MACOS_PROGRAMS)
   add_test(NAME macos_minimum_${arch}
            COMMAND ${ZERO_FINDER_MACOS_OBJDUMP} --macho --private-headers ${program})
   set_tests_properties(macos_minimum_${arch} PROPERTIES
-    LABELS macos PASS_REGULAR_EXPRESSION "cmd LC_BUILD_VERSION\n[^\n]*\n *platform 1\n *minos 11\\.0\n")
+    LABELS macos PASS_REGULAR_EXPRESSION "cmd LC_BUILD_VERSION\n[^\n]*\n *platform macos\n *sdk [^\n]*\n *minos 11\\.0\n")
 
   macos_compile_flags(${arch} flags)
   add_test(NAME macos_posix_${arch}
