@@ -101,7 +101,7 @@ file(GLOB posix_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*-posix.cc)
 foreach(source IN LISTS posix_sources)
   get_filename_component(name ${source} NAME)
   add_test(NAME posix.${name}
-           COMMAND ${CMAKE_CXX_COMPILER} ${ZERO_FINDER_CHECK_CXX_FLAGS} -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror
+           COMMAND ${CMAKE_CXX_COMPILER} ${ZERO_FINDER_CHECK_CXX_FLAGS} -std=c++17 -c -fsyntax-only -Wall -Wextra -Wpedantic -Werror
                    -U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L -I${PROJECT_SOURCE_DIR}/src ${source})
   set_tests_properties(posix.${name} PROPERTIES LABELS posix)
 endforeach()
