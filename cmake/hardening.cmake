@@ -9,9 +9,7 @@
 # would not make it so by itself (CMAKE_POSITION_INDEPENDENT_CODE, set here
 # for every target defined after this file is included).
 #   zero_finder_hardening(PROGRAM LIBRARY...)   the program and the libraries linked into it
-#   ZERO_FINDER_PIE_FLAGS         the compile option of that code (-fPIE), or none
-#   ZERO_FINDER_CHECK_CXX_FLAGS   the caller's CMAKE_CXX_FLAGS with it, for a
-#                                 compile that CMake's rules do not run
+#   ZERO_FINDER_PIE_FLAGS   the compile option of that code (-fPIE), or none
 # The caller's flags win: each measure is added only where CMAKE_CXX_FLAGS,
 # CMAKE_EXE_LINKER_FLAGS and their per-configuration forms do not already
 # choose it, either way (-D_FORTIFY_SOURCE=3 stays 3, -U_FORTIFY_SOURCE or
@@ -92,10 +90,6 @@ if(ZERO_FINDER_PIE)
     set(ZERO_FINDER_PIE OFF)
   endif()
 endif()
-# A compile that CMake's rules do not run (the tests' syntax checks of the
-# sources) takes the caller's flags and that option too.
-separate_arguments(ZERO_FINDER_CHECK_CXX_FLAGS UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
-list(APPEND ZERO_FINDER_CHECK_CXX_FLAGS ${ZERO_FINDER_PIE_FLAGS})
 
 foreach(option relro now)
   check_linker_flag(CXX -Wl,-z,${option} ZERO_FINDER_LINKER_Z_${option})

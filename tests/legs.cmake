@@ -96,14 +96,19 @@ foreach(arm IN ITEMS "AARCH64;aarch64;qemu-aarch64;cortex-a53" "ARMHF;armhf;qemu
 endforeach()
 
 # The POSIX sources compile with POSIX.1-2008 alone visible, each extra
-# guarded.
+# guarded: each source an object library of its own, compiled with the
+# build's flags by its test alone, one test at a time in the build folder.
 file(GLOB posix_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*-posix.cc)
 foreach(source IN LISTS posix_sources)
   get_filename_component(name ${source} NAME)
+  string(MAKE_C_IDENTIFIER "posix_${name}" target)
+  add_library(${target} OBJECT EXCLUDE_FROM_ALL ${source})
+  target_compile_definitions(${target} PRIVATE _POSIX_C_SOURCE=200809L)
+  target_compile_options(${target} PRIVATE -U_GNU_SOURCE -Werror)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   add_test(NAME posix.${name}
-           COMMAND ${CMAKE_CXX_COMPILER} ${ZERO_FINDER_CHECK_CXX_FLAGS} -std=c++17 -c -fsyntax-only -Wall -Wextra -Wpedantic -Werror
-                   -U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L -I${PROJECT_SOURCE_DIR}/src ${source})
-  set_tests_properties(posix.${name} PROPERTIES LABELS posix)
+           COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --config $<CONFIG> --target ${target})
+  set_tests_properties(posix.${name} PROPERTIES LABELS posix RESOURCE_LOCK build_folder)
 endforeach()
 
 # The grid digest that the unit tests expect, worked out again in exact
