@@ -2,7 +2,9 @@
 # the program: the manual page, the shell scripts and the install commands
 # of the docs (ZERO_FINDER_LINT, label
 # lint), the optimised program's hardening (label hardening), and the release
-# notes and a packager's plain CMake build (label packaging). Included at the end of
+# notes, a packager's plain CMake build and a configuration in the source
+# folder (label packaging), and with the packages made, three distributions'
+# builds of the source tarball (label package). Included at the end of
 # tests/CMakeLists.txt.
 
 if(WIN32)
@@ -85,4 +87,19 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT APPLE AND "${CMAKE_CXX_FLAGS}" STREQUAL "")
         ENVIRONMENT "CMAKE=${CMAKE_COMMAND};CTEST=${CMAKE_CTEST_COMMAND};CMAKE_GENERATOR=${generator};CC=${CMAKE_C_COMPILER};CXX=${CMAKE_CXX_COMPILER}")
     endforeach()
   endforeach()
+endif()
+
+# The source tarball that make package made (ZERO_FINDER_PACKAGE_DIR, make
+# test-package), packaged as Fedora's rpmbuild, Arch's makepkg and Debian's
+# dh package it, each with its own tools and flags.
+if(ZERO_FINDER_PACKAGE_DIR)
+  foreach(kind IN ITEMS rpm arch debian)
+    add_test(NAME package.distribution_${kind}
+             COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-distro-build ${kind}
+                     ${ZERO_FINDER_PACKAGE_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-src.tar.gz
+                     ${PROJECT_BINARY_DIR}/distribution-build/${kind})
+    set_tests_properties(package.distribution_${kind} PROPERTIES LABELS package SKIP_RETURN_CODE 77)
+  endforeach()
+  # dpkg-buildpackage reads the system's packages, which the .deb's install test changes.
+  set_tests_properties(package.distribution_debian PROPERTIES RESOURCE_LOCK system_packages)
 endif()
