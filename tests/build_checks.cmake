@@ -50,15 +50,6 @@ add_test(NAME release_notes
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/release_notes_test.cmake)
 set_tests_properties(release_notes PROPERTIES LABELS packaging)
 
-# A configuration in the source folder stops before it writes over a source
-# file, with the generator whose Makefile would replace the project's.
-add_test(NAME in_source_build_refused
-         COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-in-source-build
-                 ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/in-source-build)
-set_tests_properties(in_source_build_refused PROPERTIES
-  LABELS packaging
-  ENVIRONMENT "CMAKE=${CMAKE_COMMAND};CMAKE_GENERATOR=Unix Makefiles")
-
 # A packager's build: plain cmake commands in folders of their own, with this
 # build's compilers and generator. Not from a build with flags of its own
 # (-m32, the sanitizers), which the packager's build would not have.
@@ -66,6 +57,16 @@ set_tests_properties(in_source_build_refused PROPERTIES
 # multi-configuration build (Ninja Multi-Config) from a single-configuration
 # one, and the other way round.
 if(NOT CMAKE_CROSSCOMPILING AND NOT APPLE AND "${CMAKE_CXX_FLAGS}" STREQUAL "")
+  # A configuration in the source folder stops before it writes over a
+  # source file, with the generator whose Makefile would replace the
+  # project's.
+  add_test(NAME in_source_build_refused
+           COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-in-source-build
+                   ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/in-source-build)
+  set_tests_properties(in_source_build_refused PROPERTIES
+    LABELS packaging
+    ENVIRONMENT "CMAKE=${CMAKE_COMMAND};CMAKE_GENERATOR=Unix Makefiles")
+
   set(generators "${CMAKE_GENERATOR}")
   if(CMAKE_GENERATOR STREQUAL "Ninja")
     list(APPEND generators "multi_config=Ninja Multi-Config")
