@@ -35,8 +35,8 @@ configure_file(${PROJECT_BINARY_DIR}/zero_finder.1 ${doc}/zero_finder.1 COPYONLY
 execute_process(COMMAND ${ZERO_FINDER_GZIP} -9nf ${doc}/zero_finder.1 COMMAND_ERROR_IS_FATAL ANY)
 
 # The folders that an installation of every component creates, deepest
-# first, for packaging/uninstall to remove again with the files in the
-# manifest.
+# first, for make uninstall (cmake/install-record.cmake) to remove again with
+# the files in the manifest.
 install(CODE "set(zero_finder_folders [[${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DOCDIR}]])
   set(zero_finder_folders_record [[${PROJECT_BINARY_DIR}/install_folders.txt]])")
 install(CODE [[
