@@ -80,7 +80,7 @@ documents() {
   check "the manual page is for version $version" \
     grep -q "^\.TH ZERO_FINDER 1 \"[0-9-]*\" \"zero_finder $version\"" "$work/zero_finder.1"
   check "the manual page's COPYRIGHT section names the holders and the licence" page_copyright "$work/zero_finder.1"
-  check "README.md in the doc folder is the user's part of the README" user_guide "$doc/README.md"
+  check "README.md in the doc folder is the README of the sources" cmp -s "$doc/README.md" "$source/README.md"
 }
 # debian_documents ROOT: the .deb's licence and changelog, as Debian wants them.
 debian_documents() {
@@ -114,8 +114,6 @@ page_copyright() {
   section=$(sed -n '/^\.SH COPYRIGHT/,/^\.SH [^C]/p' "$1")
   grep -qF "${copyright#Copyright (c) }" <<<"$section" && grep -q 'MIT' <<<"$section"
 }
-# The installed guide is for users: what the program does, not how to build it.
-user_guide() { grep -q '^## What it does at a terminal' "$1" && ! grep -Eiq '^## .*(build|test|fuzz|develop)' "$1"; }
 
 # shipped NAME PROGRAM: a shipped Linux program is hardened, stripped, and has
 # no compiler's .comment; a static one is checked as what it is.
