@@ -1,10 +1,15 @@
 # The hardening that Debian builds its packages with, for every optimised
 # (Release, MinSizeRel) build of the program on an ELF system, whatever the
 # processor and C library: a stack protector, fortified C library calls,
-# control-flow protection where the processor has it, a read-only GOT after
-# start-up (RELRO with BIND_NOW), and a position-independent executable when
-# it is linked dynamically.
+# control-flow protection where the processor has it, and a read-only GOT
+# after start-up (RELRO with BIND_NOW).
+# And in every build type, the tests and their libraries included, position-
+# independent code, and executables linked as PIE, when they are linked
+# dynamically: every object that goes into a program, also where the compiler
+# would not make it so by itself (CMAKE_POSITION_INDEPENDENT_CODE, set here
+# for every target defined after this file is included).
 #   zero_finder_hardening(PROGRAM LIBRARY...)   the program and the libraries linked into it
+#   ZERO_FINDER_PIE_FLAGS   the compile option of that code (-fPIE), or none
 # The caller's flags win: each measure is added only where CMAKE_CXX_FLAGS,
 # CMAKE_EXE_LINKER_FLAGS and their per-configuration forms do not already
 # choose it, either way (-D_FORTIFY_SOURCE=3 stays 3, -U_FORTIFY_SOURCE or
@@ -63,6 +68,29 @@ function(zero_finder_hardening_options compile_out link_out pie_out config)
   set(${pie_out} ${pie} PARENT_SCOPE)
 endfunction()
 
+# Position-independent code everywhere, unless the caller's flags choose
+# either way for any build type in use, or the programs are static.
+set(ZERO_FINDER_PIE OFF)
+set(ZERO_FINDER_PIE_FLAGS "")
+if(NOT WIN32 AND NOT APPLE AND NOT ZERO_FINDER_STATIC_LINK)
+  set(ZERO_FINDER_PIE ON)
+  foreach(config IN LISTS CMAKE_CONFIGURATION_TYPES CMAKE_BUILD_TYPE)
+    zero_finder_hardening_options(compile link pie ${config})
+    if(NOT pie)
+      set(ZERO_FINDER_PIE OFF)
+    endif()
+  endforeach()
+endif()
+if(ZERO_FINDER_PIE)
+  check_pie_supported(LANGUAGES C CXX)
+  if(CMAKE_CXX_LINK_PIE_SUPPORTED)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    set(ZERO_FINDER_PIE_FLAGS ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+  else()
+    set(ZERO_FINDER_PIE OFF)
+  endif()
+endif()
+
 foreach(option relro now)
   check_linker_flag(CXX -Wl,-z,${option} ZERO_FINDER_LINKER_Z_${option})
 endforeach()
@@ -91,18 +119,14 @@ function(zero_finder_hardening program)
       endif()
     endforeach()
     target_link_options(${program} PRIVATE "$<${when}:${linker_takes}>")
-    if(pie AND NOT ZERO_FINDER_STATIC_LINK)
-      # The libraries' code goes into the executable, so it is compiled as
-      # such (-fPIE); -fPIC, which CMake would choose for a library, keeps
-      # calls between their own functions from being inlined.
-      foreach(target IN LISTS libraries)
-        target_compile_options(${target} PRIVATE "$<${when}:-fPIE>")
-      endforeach()
-      set(program_pie ON)
-    endif()
   endforeach()
-  if(program_pie)
-    check_pie_supported(LANGUAGES CXX)
-    set_target_properties(${program} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(ZERO_FINDER_PIE)
+    # The libraries' code goes into the executable, so it is compiled as
+    # such (-fPIE); -fPIC, which CMake would choose for a library, keeps
+    # calls between their own functions from being inlined.
+    set_target_properties(${libraries} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    foreach(target IN LISTS libraries)
+      target_compile_options(${target} PRIVATE ${ZERO_FINDER_PIE_FLAGS})
+    endforeach()
   endif()
 endfunction()

@@ -1,4 +1,4 @@
-# What the ARM Linux toolchain files share, once each has set CROSS_PREFIX
+# What the Linux cross toolchain files share, once each has set CROSS_PREFIX
 # (the Debian cross compiler's triplet): the compilers of Debian's -12 cross
 # packages, static programs, and the target's own headers and libraries.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -15,7 +15,7 @@ find_program(CMAKE_RANLIB llvm-ranlib-14 REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/macos-sdk.cmake)
 if(NOT EXISTS "${MACOS_SYSROOT}/libSystem.11.tbd")
   message(FATAL_ERROR "macOS's headers are not in ZERO_FINDER_MACOS_SDK (${ZERO_FINDER_MACOS_SDK}). "
-                      "`make macos` installs them (cmake/macos-sdk-install.cmake).")
+                      "`make test-macos-x86_64` installs them before it builds (cmake/macos-sdk-install.cmake).")
 endif()
 set(CMAKE_OSX_DEPLOYMENT_TARGET ${MACOS_DEPLOYMENT_TARGET})
 set(CMAKE_OSX_SYSROOT "${MACOS_SYSROOT}")

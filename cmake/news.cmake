@@ -106,3 +106,28 @@ function(zero_finder_debian_changelog out package maintainer)
   set(ENV{SOURCE_DATE_EPOCH} "${ZERO_FINDER_SOURCE_DATE_EPOCH}")
   set(${out} "${changelog}" PARENT_SCOPE)
 endfunction()
+
+# zero_finder_rpm_changelog(OUT MAINTAINER RELEASE): NEWS as the %changelog
+# of rpmbuild's build file: each entry's heading "* Sun Dec 20 2026 MAINTAINER -
+# VERSION-RELEASE", its items as "- " lines (a line that starts with * would
+# head an entry), and each % doubled (rpm would expand it as a macro).
+function(zero_finder_rpm_changelog out maintainer release)
+  set(changelog "")
+  math(EXPR last "${ZERO_FINDER_NEWS_COUNT} - 1")
+  foreach(entry RANGE ${last})
+    zero_finder_days_since_1970(days ${ZERO_FINDER_NEWS_DATE_${entry}})
+    math(EXPR seconds "${days} * 86400")
+    set(ENV{SOURCE_DATE_EPOCH} ${seconds})
+    string(TIMESTAMP date "%a %b %d %Y" UTC)
+    string(STRIP "${ZERO_FINDER_NEWS_TEXT_${entry}}" body)
+    string(REPLACE "\n  " "\n" body "\n${body}")
+    string(REPLACE "\n* " "\n- " body "${body}")
+    string(REPLACE "%" "%%" body "${body}")
+    if(entry GREATER 0)
+      string(APPEND changelog "\n\n")
+    endif()
+    string(APPEND changelog "* ${date} ${maintainer} - ${ZERO_FINDER_NEWS_VERSION_${entry}}-${release}${body}")
+  endforeach()
+  set(ENV{SOURCE_DATE_EPOCH} "${ZERO_FINDER_SOURCE_DATE_EPOCH}")
+  set(${out} "${changelog}" PARENT_SCOPE)
+endfunction()

@@ -15,22 +15,36 @@ if(ZERO_FINDER_REPRODUCIBLE)
     -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 endif()
 
-# The link itself adds no time, and no digest but of what it links: each only
-# where the linker takes it and the caller's own link flags do not choose.
+# zero_finder_link_option(VAR OPTION PATTERN): VAR is OPTION when the link
+# lacks it: when neither the caller's flags nor the compiler's own link
+# command (what `-###` shows) has PATTERN already, and the linker takes it;
+# else empty. So each option is on the link line once.
 include(CheckLinkerFlag)
-set(caller_link_flags "${CMAKE_EXE_LINKER_FLAGS}")
-if(WIN32)
-  # A PE image has a link time in its header unless told otherwise.
-  if(NOT caller_link_flags MATCHES "-timestamp")
-    check_linker_flag(CXX -Wl,--no-insert-timestamp ZERO_FINDER_LINKER_NO_TIMESTAMP)
-    if(ZERO_FINDER_LINKER_NO_TIMESTAMP)
-      add_link_options(-Wl,--no-insert-timestamp)
+string(TOUPPER "${CMAKE_BUILD_TYPE}" zero_finder_config)
+separate_arguments(zero_finder_caller_link UNIX_COMMAND
+  "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zero_finder_config}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${zero_finder_config}}")
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${zero_finder_caller_link} "-###" -o zero_finder_probe zero_finder_probe.o
+                WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+                OUTPUT_VARIABLE zero_finder_link_command ERROR_VARIABLE zero_finder_link_command)
+function(zero_finder_link_option variable option pattern)
+  string(MAKE_C_IDENTIFIER "ZERO_FINDER_LINKER_${option}" takes)
+  set(result "")
+  if(NOT zero_finder_link_command MATCHES "${pattern}")
+    check_linker_flag(CXX ${option} ${takes})
+    if(${takes})
+      set(result ${option})
     endif()
   endif()
-elseif(NOT caller_link_flags MATCHES "--build-id")
+  set(${variable} ${result} PARENT_SCOPE)
+endfunction()
+
+# The link itself adds no time, and no digest but of what it links.
+if(WIN32)
+  # A PE image has a link time in its header unless told otherwise.
+  zero_finder_link_option(no_timestamp -Wl,--no-insert-timestamp "-timestamp")
+  add_link_options(${no_timestamp})
+else()
   # The ELF build-id is a digest of the linked contents, nothing else.
-  check_linker_flag(CXX -Wl,--build-id=sha1 ZERO_FINDER_LINKER_BUILD_ID)
-  if(ZERO_FINDER_LINKER_BUILD_ID)
-    add_link_options(-Wl,--build-id=sha1)
-  endif()
+  zero_finder_link_option(build_id -Wl,--build-id=sha1 "--build-id")
+  add_link_options(${build_id})
 endif()

@@ -7,6 +7,12 @@
 
 set(ZERO_FINDER_SUMMARY "find where f(x) = 5x + 3 crosses zero")
 set(ZERO_FINDER_MAINTAINER "The zero_finder project <zero_finder@project.invalid>")
+# The long description, in lines of under 80 columns, as Debian and rpm want.
+string(JOIN "\n" ZERO_FINDER_LONG_DESCRIPTION
+  "zero_finder samples the linear function f(x) = 5x + 3 on a single-precision"
+  "grid from -10 towards 10 in steps of 0.01 and prints the one place where its"
+  "sign changes, in Italian. It then waits for one key press at the terminal,"
+  "so that a window opened just for it stays readable, and exits with status 0.")
 
 if(WIN32)
   set(archive_name ${PROJECT_NAME}-${PROJECT_VERSION}-win32.zip)
@@ -38,16 +44,19 @@ else()
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
     set(deb_architecture armhf)
   endif()
+
+  # The .rpm holds a static program, which needs no library of the
+  # system's, so that one package serves every rpm-based distribution: the
+  # x86-64 one that musl builds (the linux-static preset).
+  if(ZERO_FINDER_STATIC_LINK AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    set(rpm_architecture x86_64)
+  endif()
 endif()
 
 if(deb_architecture)
   set(debian ${PROJECT_BINARY_DIR}/debian)
-  # Debian wants the long description in lines of under 80 columns.
-  string(JOIN "\n" ZERO_FINDER_DEB_DESCRIPTION
-    " zero_finder samples the linear function f(x) = 5x + 3 on a single-precision"
-    " grid from -10 towards 10 in steps of 0.01 and prints the one place where its"
-    " sign changes, in Italian. It then waits for one key press at the terminal,"
-    " so that a window opened just for it stays readable, and exits with status 0.")
+  # Debian indents the long description by one column.
+  string(REPLACE "\n" "\n " ZERO_FINDER_DEB_DESCRIPTION " ${ZERO_FINDER_LONG_DESCRIPTION}")
   configure_file(packaging/deb-control.in ${debian}/control @ONLY)
 
   # The changelog, compressed with gzip -9n as Debian has it (no name, no time
@@ -80,6 +89,31 @@ if(deb_architecture)
     COMMENT "Packing ${deb_name}"
     VERBATIM)
   add_dependencies(deb zero_finder)
+endif()
+
+# The .rpm (`cmake --build BUILD --target rpm`), made by rpm's own rpmbuild
+# from its build file, packaging/rpm-build.in: what is installed under /usr,
+# the licence in rpm's folder for licences, and the release notes as the
+# package's changelog. The package keeps the command's name, underscore and
+# all.
+if(rpm_architecture)
+  set(ZERO_FINDER_RPM_RELEASE 1)
+  # rpm wants a summary that starts with a capital.
+  string(SUBSTRING "${ZERO_FINDER_SUMMARY}" 0 1 first)
+  string(SUBSTRING "${ZERO_FINDER_SUMMARY}" 1 -1 rest)
+  string(TOUPPER "${first}" first)
+  set(ZERO_FINDER_RPM_SUMMARY "${first}${rest}")
+  zero_finder_rpm_changelog(ZERO_FINDER_RPM_CHANGELOG "${ZERO_FINDER_MAINTAINER}" ${ZERO_FINDER_RPM_RELEASE})
+  configure_file(packaging/rpm-build.in rpm/rpm-build @ONLY)
+
+  set(rpm_name ${PROJECT_NAME}-${PROJECT_VERSION}-${ZERO_FINDER_RPM_RELEASE}.${rpm_architecture}.rpm)
+  add_custom_target(rpm
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZERO_FINDER_SOURCE_DATE_EPOCH}
+            ${PROJECT_SOURCE_DIR}/packaging/make-rpm ${PROJECT_BINARY_DIR}/${rpm_name}
+            ${PROJECT_BINARY_DIR}/rpm/rpm-build ${rpm_architecture}
+    COMMENT "Packing ${rpm_name}"
+    VERBATIM)
+  add_dependencies(rpm zero_finder)
 endif()
 
 # The zip and the tarball: the installed files, and only files (no folder

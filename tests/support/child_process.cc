@@ -13,6 +13,17 @@ namespace {
 
 const int FIRST_SPARE_FD = 10;
 
+#ifdef __APPLE__
+// macOS has no closefrom(): each descriptor from first on is closed, up to
+// the limit of open files (or 65536 where that is higher or unlimited: the
+// tests open far fewer).
+void closefrom(int first) {
+  long limit = sysconf(_SC_OPEN_MAX);
+  if (limit <= 0 || limit > 65536) limit = 65536;
+  for (int fd = first; fd < limit; ++fd) close(fd);
+}
+#endif
+
 }  // namespace
 
 std::vector<char *> argument_vector(const child_setup &setup) {

@@ -13,6 +13,17 @@ namespace {
 
 const int SHELL_PATIENCE_MS = 10000;
 
+#ifdef __APPLE__
+// macOS has no pipe2(): the pipe, then the close-on-exec flag on each end
+// (the one flag asked for here; the tests start no thread that could fork
+// in between).
+int pipe2(int ends[2], int flags) {
+  if (pipe(ends) != 0) return -1;
+  for (int i = 0; i < 2 && (flags & O_CLOEXEC) != 0; ++i) fcntl(ends[i], F_SETFD, FD_CLOEXEC);
+  return 0;
+}
+#endif
+
 // Reads exactly one int from fd, or gives up after timeout_ms.
 bool read_answer(int fd, int *answer, int timeout_ms) {
   struct pollfd ready = {fd, POLLIN, 0};

@@ -1,6 +1,10 @@
 #include "pseudo_terminal.h"
 
+#ifdef __APPLE__
+#include <util.h>  // openpty, which macOS declares here
+#else
 #include <pty.h>
+#endif
 #include <string.h>
 #include <unistd.h>
 
@@ -9,6 +13,18 @@
 #include "patience.h"
 
 namespace {
+
+// Linux's flags that other systems lack (macOS, whose speeds are not in
+// c_cflag): no bit there, and so never a difference.
+#ifndef IUCLC
+const tcflag_t IUCLC = 0;
+#endif
+#ifndef OLCUC
+const tcflag_t OLCUC = 0;
+#endif
+#ifndef CBAUD
+const tcflag_t CBAUD = 0;
+#endif
 
 struct named_bit {
   tcflag_t bit;

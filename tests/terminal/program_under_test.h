@@ -35,10 +35,14 @@ inline std::vector<std::string> program_command() {
 inline const char *emulator_withholds(int signal_number) {
   const char *emulator = getenv("ZERO_FINDER_EMULATOR");
   if (emulator == nullptr || *emulator == '\0') return nullptr;
+#ifdef SIGRTMIN
   if (signal_number == SIGRTMIN) {
     return "qemu-user keeps the host's SIGRTMIN and SIGRTMIN+1 for itself, "
            "and the program's own SIGRTMIN is the host's SIGRTMIN+2";
   }
+#else
+  (void)signal_number;
+#endif
   return nullptr;
 }
 
@@ -79,9 +83,15 @@ inline std::string memcheck_first_error(pid_t pid) {
 // may keep more of the low ones for itself than the tests' own does (musl's
 // SIGRTMIN is 35, glibc's 34): ZERO_FINDER_PROGRAM_REALTIME, "FIRST LAST", when
 // the program is built against another C library, else the tests' own.
+// Where the system has none (macOS), 0 and -1, and no row is run for them.
 inline bool program_realtime_signals(int *first, int *last) {
+#ifdef SIGRTMIN
   *first = SIGRTMIN;
   *last = SIGRTMAX;
+#else
+  *first = 0;
+  *last = -1;
+#endif
   const char *range = getenv("ZERO_FINDER_PROGRAM_REALTIME");
   return range == nullptr || *range == '\0' || sscanf(range, "%d %d", first, last) == 2;
 }

@@ -60,12 +60,29 @@ struct random_numbers {
 };
 
 std::string signal_name(int number) {
+  const struct {
+    int number;
+    const char *name;
+  } names[] = {
+      {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},     {SIGQUIT, "SIGQUIT"}, {SIGILL, "SIGILL"},
+      {SIGTRAP, "SIGTRAP"}, {SIGABRT, "SIGABRT"},   {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},
+      {SIGUSR1, "SIGUSR1"}, {SIGSEGV, "SIGSEGV"},   {SIGUSR2, "SIGUSR2"}, {SIGPIPE, "SIGPIPE"},
+      {SIGALRM, "SIGALRM"}, {SIGTERM, "SIGTERM"},   {SIGCHLD, "SIGCHLD"}, {SIGCONT, "SIGCONT"},
+      {SIGSTOP, "SIGSTOP"}, {SIGTSTP, "SIGTSTP"},   {SIGTTIN, "SIGTTIN"}, {SIGTTOU, "SIGTTOU"},
+      {SIGURG, "SIGURG"},   {SIGXCPU, "SIGXCPU"},   {SIGXFSZ, "SIGXFSZ"}, {SIGVTALRM, "SIGVTALRM"},
+      {SIGPROF, "SIGPROF"}, {SIGWINCH, "SIGWINCH"}, {SIGSYS, "SIGSYS"},
+#ifdef SIGPWR
+      {SIGPWR, "SIGPWR"},
+#endif
+  };
+  for (const auto &name : names) {
+    if (name.number == number) return name.name;
+  }
   int first, last;
   program_realtime_signals(&first, &last);
   if (number == first) return "SIGRTMIN";
   if (number == last) return "SIGRTMAX";
-  const char *abbreviation = sigabbrev_np(number);
-  return abbreviation != nullptr ? std::string("SIG") + abbreviation : std::to_string(number);
+  return "signal " + std::to_string(number);
 }
 
 // The input flags that translate line ends, which key mode leaves as the
@@ -170,12 +187,28 @@ long processor_ticks(pid_t pid) {
   return utime + stime;
 }
 
-// True while the process sleeps in pselect(), as the waiting program does
-// between its steps (an emulator runs the program's pselect() as its own).
-bool sleeping_in_pselect(pid_t pid) {
+// Whether the process sleeps in pselect(), as the waiting program does
+// between its steps (an emulator runs the program's pselect() as its own),
+// as far as the system shows it (Linux's /proc/PID/syscall).
+enum sleep_seen { SLEEPING, NOT_SLEEPING, NOT_SHOWN };
+
+sleep_seen sleeping_in_pselect(pid_t pid) {
+#ifdef SYS_pselect6
   std::string call = file_text("/proc/" + std::to_string(pid) + "/syscall");
-  return call.compare(0, std::to_string(SYS_pselect6).size() + 1,
-                      std::to_string(SYS_pselect6) + " ") == 0;
+  if (call.empty()) return NOT_SHOWN;
+  std::string number = std::to_string(SYS_pselect6) + " ";
+  return call.compare(0, number.size(), number) == 0 ? SLEEPING : NOT_SLEEPING;
+#else
+  (void)pid;
+  return NOT_SHOWN;
+#endif
+}
+
+// Why SIGSTOP is left out of the schedules here, or "" when it is not.
+std::string why_no_sigstop() {
+  if (sleeping_in_pselect(getpid()) != NOT_SHOWN) return "";
+  return "the system does not show where a process sleeps (/proc/PID/syscall), and a SIGSTOP "
+         "is sent only once the program sleeps in its wait";
 }
 
 // The keys a trial may end with, each typed in one write or split in two.
@@ -207,6 +240,7 @@ class trial {
       : seed_(seed), pair_(pair), scratch_(scratch) {
     random_.state = seed;
     program_realtime_signals(&realtime_first_, &realtime_last_);
+    sigstop_allowed_ = why_no_sigstop().empty();
   }
 
   ~trial() { end_job_shell(&shell_); }
@@ -297,7 +331,7 @@ class trial {
 
   bool await_sleep_in_the_wait(const char *when) {
     long deadline = now_ms() + PATIENCE_MS;
-    while (!sleeping_in_pselect(shell_.job)) {
+    while (sleeping_in_pselect(shell_.job) != SLEEPING) {
       if (!job_still_running(shell_)) return expect_still_waiting(when);
       if (now_ms() >= deadline)
         return fail(std::string(when) + ": the program never went back to its wait");
@@ -376,6 +410,7 @@ class trial {
   void stop() {
     const int stops[] = {SIGTSTP, SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP};
     int signal_number = random_.pick(stops);
+    if (signal_number == SIGSTOP && !sigstop_allowed_) signal_number = SIGTSTP;
     if (signal_number == SIGSTOP) {
       // No mask holds SIGSTOP off: one that lands while the program takes
       // the terminal, between reading the mode and setting key mode, lets a
@@ -531,10 +566,16 @@ class trial {
   }
 
   void ending_signal() {
-    std::vector<int> endings = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,         SIGUSR1,
-                                SIGUSR2, SIGALRM, SIGPWR,  SIGXCPU,         SIGVTALRM,
-                                SIGPROF, SIGABRT, SIGTRAP, SIGBUS,          SIGSYS,
-                                SIGSEGV, SIGFPE,  SIGILL,  realtime_first_, realtime_last_};
+    std::vector<int> endings = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT, SIGTRAP,
+                                SIGBUS,  SIGSYS,  SIGSEGV,   SIGFPE,  SIGILL};
+#ifdef SIGPWR
+    endings.push_back(SIGPWR);
+#endif
+    if (realtime_first_ <= realtime_last_) {
+      endings.push_back(realtime_first_);
+      endings.push_back(realtime_last_);
+    }
     int signal_number;
     for (;;) {
       signal_number = endings[random_.below(static_cast<int>(endings.size()))];
@@ -584,6 +625,7 @@ class trial {
   bool holds_terminal_ = false;
   bool taking_pending_ = false;  // continued at the front, key mode not yet seen
   bool had_stop_ = false;
+  bool sigstop_allowed_ = true;
   int ignored_ = 0;
   std::string schedule_;
   std::string failure_;
@@ -616,6 +658,7 @@ TEST(JobControlStress, RandomSchedulesKeepTheManPagesPromises) {
         "Under memcheck only the schedules without stops or ending signals run: valgrind takes "
         "the program's stops and deaths over.\n");
   }
+  if (!why_no_sigstop().empty()) printf("SIGSTOP is left out: %s.\n", why_no_sigstop().c_str());
   std::vector<uint64_t> seeds = trial_seeds();
   int failed = 0;
   for (uint64_t seed : seeds) {

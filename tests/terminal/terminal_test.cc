@@ -232,16 +232,31 @@ TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
   }
   int realtime_first, realtime_last;
   ASSERT_TRUE(program_realtime_signals(&realtime_first, &realtime_last));
+  // The signals that some systems lack are guarded as the program guards them.
   const struct {
     int number;
     bool dumps_core;
   } signals[] = {
-      {SIGHUP, false},    {SIGINT, false},         {SIGQUIT, true},        {SIGILL, true},
-      {SIGTRAP, true},    {SIGABRT, true},         {SIGBUS, true},         {SIGFPE, true},
-      {SIGUSR1, false},   {SIGSEGV, true},         {SIGUSR2, false},       {SIGALRM, false},
-      {SIGTERM, false},   {SIGXCPU, true},         {SIGXFSZ, true},        {SIGVTALRM, false},
-      {SIGPROF, false},   {SIGSYS, true},          {SIGPOLL, false},       {SIGPWR, false},
-      {SIGSTKFLT, false}, {realtime_first, false}, {realtime_last, false},
+      {SIGHUP, false},         {SIGINT, false},        {SIGQUIT, true},  {SIGILL, true},
+      {SIGTRAP, true},         {SIGABRT, true},        {SIGBUS, true},   {SIGFPE, true},
+      {SIGUSR1, false},        {SIGSEGV, true},        {SIGUSR2, false}, {SIGALRM, false},
+      {SIGTERM, false},        {SIGXCPU, true},        {SIGXFSZ, true},  {SIGVTALRM, false},
+      {SIGPROF, false},        {SIGSYS, true},
+#ifdef SIGPOLL
+      {SIGPOLL, false},
+#endif
+#ifdef SIGPWR
+      {SIGPWR, false},
+#endif
+#ifdef SIGSTKFLT
+      {SIGSTKFLT, false},
+#endif
+#ifdef SIGEMT
+      {SIGEMT, true},
+#endif
+#ifdef SIGRTMIN
+      {realtime_first, false}, {realtime_last, false},
+#endif
   };
   std::string scratch = new_scratch_folder("cores");
   ASSERT_NE(scratch, "");
@@ -617,21 +632,23 @@ TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
     int right_after_the_continue;   // sent during the hold, or 0
     bool raw = false;               // the shell's mode is raw
   } ways[] = {
+#ifdef SIGPWR
       {"started in the background, SIGPWR while stopped, then fg", false, 0, true, SIGPWR, 0},
+#endif
       {"started in the background, SIGHUP while stopped, then fg", false, 0, true, SIGHUP, 0},
       {"started in the background, SIGINT while stopped, then fg", false, 0, true, SIGINT, 0},
       {"started in the background, SIGUSR1 while stopped, then fg", false, 0, true, SIGUSR1, 0},
       {"stopped by SIGTSTP holding the terminal, SIGQUIT, then SIGCONT", true, SIGTSTP, false,
        SIGQUIT, 0},
       {"stopped by SIGSTOP, SIGUSR2 while stopped, then fg", true, SIGSTOP, true, SIGUSR2, 0},
-      {"stopped by SIGSTOP, SIGPWR while stopped, then fg", true, SIGSTOP, true, SIGPWR, 0},
+      {"stopped by SIGSTOP, SIGVTALRM while stopped, then fg", true, SIGSTOP, true, SIGVTALRM, 0},
       {"stopped by SIGTSTP, fg, SIGTSTP at once", true, SIGTSTP, true, 0, SIGTSTP},
       {"stopped by SIGTSTP, a raw mode, SIGUSR1 while stopped, then fg", true, SIGTSTP, true,
        SIGUSR1, 0, true},
       {"stopped by SIGSTOP, a raw mode, SIGUSR2 while stopped, then fg", true, SIGSTOP, true,
        SIGUSR2, 0, true},
-      {"stopped by SIGSTOP, a raw mode, SIGPWR while stopped, then fg", true, SIGSTOP, true, SIGPWR,
-       0, true},
+      {"stopped by SIGSTOP, a raw mode, SIGVTALRM while stopped, then fg", true, SIGSTOP, true,
+       SIGVTALRM, 0, true},
   };
   // SIGQUIT: no core file from the system, and an emulator that writes one
   // itself writes it into a scratch folder.

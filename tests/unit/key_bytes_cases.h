@@ -39,7 +39,19 @@ const key_bytes_case KEY_BYTES_CASES[] = {
     {"0xF5 starts no character", "\xf5\x80\x80\x80y", 1, static_cast<signed char>(0xf5)},
     {"0xF6 starts no character", "\xf6\x80\x80\x80y", 1, static_cast<signed char>(0xf6)},
     {"0xF7 starts no character", "\xf7\xbf\xbf\xbfy", 1, static_cast<signed char>(0xf7)},
-    {"UTF-8 cut short by ASCII", std::string("\xc3y", 2), 2, static_cast<signed char>(0xc3)},
+    // A key cut short by a byte that cannot continue it ends with that byte:
+    // only reading the byte shows that the key is over, and a terminal gives
+    // no byte back once read. What follows it is left for the shell, even
+    // the rest of a character that it began.
+    {"UTF-8 cut short by ASCII", "\xc3xy", 2, static_cast<signed char>(0xc3)},
+    {"UTF-8 cut short by a lead byte", "\xc3\xc3\xa9y", 2, static_cast<signed char>(0xc3)},
+    {"3-byte UTF-8 cut short at its second byte", "\xe2xy", 2, static_cast<signed char>(0xe2)},
+    {"3-byte UTF-8 cut short at its third byte", "\xe2\x82xy", 3, static_cast<signed char>(0xe2)},
+    {"4-byte UTF-8 cut short by Escape", "\xf0\x9f\x1b[Ay", 3, static_cast<signed char>(0xf0)},
+    {"CSI cut short by a control byte", "\x1b[1;\ry", 5, 0},
+    {"CSI cut short by Escape", "\x1b[1;\x1b[Ay", 5, 0},
+    {"SS3 cut short by Escape", "\x1bO\x1b[Ay", 3, 0},
+    {"Alt with UTF-8 cut short", "\x1b\xc3xy", 3, 0},
     {"lone Escape", "\x1b", 1, 27},
     {"sequence cut short by the gap", "\x1b[1;", 4, 0},
 };

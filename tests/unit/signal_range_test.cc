@@ -25,6 +25,13 @@ const signal_range_case CASES[] = {
     {"real-time signals all past the arrays", 32, 200, 210, 1, 0, 32},
     {"NSIG past the arrays", 500, 34, 64, 34, 64, SIGNAL_LIMIT},
     {"an empty real-time range", 65, 40, 39, 1, 0, 65},
+    // The edges: the last real-time signal at the arrays' last index and at
+    // their size, and NSIG equal to SIGRTMAX, where SIGRTMAX itself is past
+    // the numbered signals and still guarded.
+    {"SIGRTMAX the arrays' last index", 32, 65, SIGNAL_LIMIT - 1, 65, SIGNAL_LIMIT - 1,
+     SIGNAL_LIMIT},
+    {"SIGRTMAX the arrays' size", 32, 65, SIGNAL_LIMIT, 65, SIGNAL_LIMIT - 1, SIGNAL_LIMIT},
+    {"NSIG equal to SIGRTMAX", 64, 34, 64, 34, 64, 65},
 };
 
 TEST(SignalRange, GuardsEveryRealTimeSignalWithinTheArrays) {

@@ -217,8 +217,10 @@ driver_case no_console() {
 // puts the mode back, then the default handling ends the exe. Wine's
 // GenerateConsoleCtrlEvent() raises CTRL_C_EVENT alone, and only for every
 // process on the console (the driver outlives it), so that is the event
-// sent; a real console raises Ctrl+Break this way too. Wine's default
-// handling exits with 0, Windows' with STATUS_CONTROL_C_EXIT.
+// sent there. On Windows the console is shared with whatever started the
+// driver (ctest, a shell), so the exe gets a process group of its own and
+// Ctrl+Break is raised in that group alone. Wine's default handling exits
+// with 0, Windows' with STATUS_CONTROL_C_EXIT.
 driver_case control_event() {
   driver_case c = key_case("control", "control event during the wait", false);
   c.control_event = true;
@@ -527,7 +529,9 @@ std::string run_case(const driver_case &c) {
   }
   HANDLE exe_output = c.output != CONSOLE ? out.exe_end : console_output;
   PROCESS_INFORMATION process;
-  bool started = start_exe(exe_input, exe_output, c.detached ? DETACHED_PROCESS : 0, &process);
+  bool own_group = c.control_event && !under_wine();
+  DWORD flags = (c.detached ? DETACHED_PROCESS : 0) | (own_group ? CREATE_NEW_PROCESS_GROUP : 0);
+  bool started = start_exe(exe_input, exe_output, flags, &process);
   expect(&failure, "the exe", "started", started ? "started" : "not started");
   if (started) {
     give_away_exe_end(&out);
@@ -535,7 +539,9 @@ std::string run_case(const driver_case &c) {
       expect(&failure, "once its wait began", "mode " + hex(WAIT_MODE),
              wait_begun(process.hProcess));
     }
-    if (c.control_event && !GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+    if (c.control_event &&
+        !(own_group ? GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId)
+                    : GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0))) {
       expect(&failure, "the control event", "raised", format("error %lu", GetLastError()));
     }
     expect(&failure, "the records", "written", write_records(c.given) ? "written" : "none written");
@@ -583,6 +589,13 @@ int main(int argc, char **argv) {
   console_input =
       CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   &shared, OPEN_EXISTING, 0, nullptr);
+  // Started with no console at all, as a service's session may start it,
+  // the driver makes one of its own; its report stays in its standard output.
+  if (console_input == INVALID_HANDLE_VALUE && AllocConsole()) {
+    console_input =
+        CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &shared, OPEN_EXISTING, 0, nullptr);
+  }
   console_output =
       CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   &shared, OPEN_EXISTING, 0, nullptr);

@@ -7,7 +7,7 @@
 # check failed, 77 when every one was skipped, else 0.
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source=$(cd "$here/.." && pwd)
+source=$(cd "$here/../.." && pwd)
 passes=0
 failures=0
 skips=0
@@ -24,28 +24,23 @@ check() {  # check DESCRIPTION COMMAND...
   if "$@"; then pass "$what"; else fail "$what"; fi
 }
 same() { [ "$1" = "$2" ] || { printf 'expected: %q\n   found: %q\n' "$2" "$1" >&2; false; }; }
-# required WHAT TOOL: true when TOOL is here; else skips WHAT, or under CI,
-# where every tool is required, fails it.
+# required WHAT TOOL: true when TOOL is here; else skips WHAT, naming the
+# tool (packaging/debian-packages names its package).
 required() {
   command -v "$2" >/dev/null && return 0
-  if [ "${CI:-}" = true ]; then fail "$1: no $2 on this CI machine"; else skip "$1: $2 is not installed"; fi
+  skip "$1: $2 is not installed"
   return 1
 }
-# unavailable REASON: the whole test cannot run here: it skips (exit 77), or
-# fails under CI.
-unavailable() {
-  if [ "${CI:-}" = true ]; then
-    echo "FAILED  $* (under CI it may not be skipped)" >&2
-    exit 1
-  fi
-  echo "Skipped: $*"
-  exit 77
-}
-# not_here REASON: the test needs what this machine may lack even under CI
-# (root, say): it skips (exit 77).
+# not_here REASON: the test needs what this machine lacks (a tool, or root):
+# it skips (exit 77).
 not_here() {
   echo "Skipped: $*"
   exit 77
+}
+# missing PACKAGE: make package did not make a package that it should have.
+missing() {
+  echo "FAILED  $dist has no ${1##*/}, which make package makes" >&2
+  exit 1
 }
 finish() {
   if [ "$failures" -gt 0 ]; then
@@ -85,7 +80,7 @@ documents() {
   check "the manual page is for version $version" \
     grep -q "^\.TH ZERO_FINDER 1 \"[0-9-]*\" \"zero_finder $version\"" "$work/zero_finder.1"
   check "the manual page's COPYRIGHT section names the holders and the licence" page_copyright "$work/zero_finder.1"
-  check "README.md in the doc folder is the user's part of the README" user_guide "$doc/README.md"
+  check "README.md in the doc folder is the README of the sources" cmp -s "$doc/README.md" "$source/README.md"
 }
 # debian_documents ROOT: the .deb's licence and changelog, as Debian wants them.
 debian_documents() {
@@ -119,8 +114,6 @@ page_copyright() {
   section=$(sed -n '/^\.SH COPYRIGHT/,/^\.SH [^C]/p' "$1")
   grep -qF "${copyright#Copyright (c) }" <<<"$section" && grep -q 'MIT' <<<"$section"
 }
-# The installed guide is for users: what the program does, not how to build it.
-user_guide() { grep -q '^## What it does at a terminal' "$1" && ! grep -Eiq '^## .*(build|test|fuzz|develop)' "$1"; }
 
 # shipped NAME PROGRAM: a shipped Linux program is hardened, stripped, and has
 # no compiler's .comment; a static one is checked as what it is.
@@ -128,7 +121,7 @@ no_sections() { ! readelf -SW "$1" | grep -E " $2 " >/dev/null; }
 shipped() {
   local linkage=dynamic
   readelf -lW "$2" | grep '^ *INTERP ' >/dev/null || linkage=static
-  check "$1 ($linkage) is hardened" "$here/check-hardening" "$2" "$linkage"
+  check "$1 ($linkage) is hardened" "$source/tests/checks/check-hardening" "$2" "$linkage"
   check "$1 is stripped, with no .comment" no_sections "$2" '\.(symtab|comment|debug_[a-z]+)'
 }
 static_program() {

@@ -1,7 +1,7 @@
 # cmake/news.cmake cuts NEWS into entries whatever characters their text holds
 # (brackets, semicolons, backslashes, ${...} and @...@ stay as written), gives
-# the newest entry's date as the release's, writes the Debian changelog, and
-# stops on a line that is neither a heading nor indented, and on a newest
+# the newest entry's date as the release's, writes the Debian changelog and
+# the rpm one, and stops on a line that is neither a heading nor indented, and on a newest
 # entry that is not for project()'s version.
 #   cmake -DWORK=FOLDER -DNEWS_MODULE=cmake/news.cmake -P release_notes_test.cmake
 # (-DCASE=... runs one configuration of the module, for the cases that must
@@ -14,6 +14,8 @@ if(DEFINED CASE)
   include(${NEWS_MODULE})
   zero_finder_debian_changelog(changelog zero-finder "A Maintainer <m@example.org>")
   file(WRITE ${WORK}/${CASE}/changelog "${changelog}")
+  zero_finder_rpm_changelog(changelog "A Maintainer <m@example.org>" 1)
+  file(WRITE ${WORK}/${CASE}/rpm-changelog "${changelog}")
   file(WRITE ${WORK}/${CASE}/epoch "${ZERO_FINDER_SOURCE_DATE_EPOCH}")
   return()
 endif()
@@ -38,7 +40,7 @@ function(run case text)
   set(output "${output}" PARENT_SCOPE)
 endfunction()
 
-set(odd [=[Brackets [like] these; a semicolon; a backslash \ and ${VAR} and @AT@.]=])
+set(odd [=[Brackets [like] these; a semicolon; a backslash \ and ${VAR} and @AT@, 100% and %{name}.]=])
 string(JOIN "\n" news
   "zero_finder 1.1.0 (2028-02-29)"
   ""
@@ -67,6 +69,17 @@ string(JOIN "\n" expected
   ""
   " -- A Maintainer <m@example.org>  Sun, 20 Dec 2026 00:00:00 +0000"
   "")
+# rpm's: its items as "- " lines, and each % doubled, as rpm reads % as a
+# macro.
+string(JOIN "\n" expected_rpm
+  "* Tue Feb 29 2028 A Maintainer <m@example.org> - 1.1.0-1"
+  [=[- Brackets [like] these; a semicolon; a backslash \ and ${VAR} and @AT@, 100%% and %%{name}.]=]
+  "  A second line."
+  ""
+  "- Another item."
+  ""
+  "* Sun Dec 20 2026 A Maintainer <m@example.org> - 1.0.0-1"
+  "- The first release.")
 run(good "${news}")
 if(NOT status EQUAL 0)
   fail("NEWS of two entries: the configuration stopped:\n${output}")
@@ -74,6 +87,10 @@ else()
   file(READ ${WORK}/good/changelog changelog)
   if(NOT changelog STREQUAL expected)
     fail("The changelog differs.\nExpected:\n${expected}\nFound:\n${changelog}")
+  endif()
+  file(READ ${WORK}/good/rpm-changelog changelog)
+  if(NOT changelog STREQUAL expected_rpm)
+    fail("The rpm changelog differs.\nExpected:\n${expected_rpm}\nFound:\n${changelog}")
   endif()
   file(READ ${WORK}/good/epoch epoch)
   # 2028-02-29 00:00 UTC, a leap day.

@@ -1,0 +1,56 @@
+# make package: the release packages of each leg that makes some (the
+# "packages made" column of tests/legs.txt), then dist/ with them, the source
+# tarball and their SHA256SUMS:
+#   cmake -P packaging/make-packages.cmake
+# Each leg's packages are built in build/package/LEG, configured afresh with
+# the leg's preset, without the tests, with the usual umask, and without the
+# CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS of the environment: the release
+# build sets its own flags. A leg whose tools are missing is skipped, saying
+# which packages it needs; under CI (CI=true), that fails.
+cmake_minimum_required(VERSION 3.21)
+get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+include(${source}/cmake/legs.cmake)
+zero_finder_legs()
+set(dist ${source}/dist)
+file(REMOVE_RECURSE ${dist})
+set(made "")
+set(skipped "")
+foreach(leg IN LISTS ZERO_FINDER_LEG_NAMES)
+  if(NOT LEG_${leg}_MAKES)
+    continue()
+  endif()
+  zero_finder_leg_lacks(${leg} lacking)
+  if(lacking)
+    string(JOIN " " packages ${LEG_${leg}_PACKAGES})
+    message(NOTICE "Skipped the ${leg} packages (${LEG_${leg}_MAKES}), for want of ${packages}.")
+    list(APPEND skipped ${leg})
+    continue()
+  endif()
+  set(build ${source}/build/package/${leg})
+  file(REMOVE_RECURSE ${build}/CMakeFiles)
+  file(GLOB old ${build}/*.deb ${build}/*.tar.gz ${build}/*.zip ${build}/*.rpm)
+  file(REMOVE ${old} ${build}/CMakeCache.txt)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
+            ${CMAKE_COMMAND} --preset ${leg} -B ${build} --log-level=NOTICE
+            -DBUILD_TESTING=OFF -DZERO_FINDER_REPRODUCIBLE=ON
+    WORKING_DIRECTORY ${source} COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
+                          ${CMAKE_COMMAND} --build ${build} --target ${LEG_${leg}_MAKES}
+                  COMMAND_ERROR_IS_FATAL ANY)
+  file(GLOB packages ${build}/*.deb ${build}/*.tar.gz ${build}/*.zip ${build}/*.rpm)
+  file(COPY ${packages} DESTINATION ${dist})
+endforeach()
+
+file(GLOB packages RELATIVE ${dist} ${dist}/*)
+list(SORT packages)
+set(sums "")
+foreach(package IN LISTS packages)
+  file(SHA256 ${dist}/${package} sum)
+  string(APPEND sums "${sum}  ${package}\n")
+endforeach()
+file(WRITE ${dist}/SHA256SUMS "${sums}")
+message("${sums}")
+if(skipped AND ZERO_FINDER_CI)
+  message(FATAL_ERROR "Under CI every leg's packages are required; skipped: ${skipped}.")
+endif()
