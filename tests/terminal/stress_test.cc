@@ -13,7 +13,6 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -187,21 +186,17 @@ long processor_ticks(pid_t pid) {
   return utime + stime;
 }
 
-// Whether the process sleeps in pselect(), as the waiting program does
-// between its steps (an emulator runs the program's pselect() as its own),
-// as far as the system shows it (Linux's /proc/PID/syscall).
+// Whether the process sleeps in a system call, as the waiting program does
+// in pselect() between its steps (an emulator runs the program's pselect()
+// as its own; a 32-bit program's call has another number than the tests'),
+// as far as the system shows it: Linux's /proc/PID/syscall gives the number
+// of the call a process sleeps in, and "running" while it runs.
 enum sleep_seen { SLEEPING, NOT_SLEEPING, NOT_SHOWN };
 
 sleep_seen sleeping_in_pselect(pid_t pid) {
-#ifdef SYS_pselect6
   std::string call = file_text("/proc/" + std::to_string(pid) + "/syscall");
   if (call.empty()) return NOT_SHOWN;
-  std::string number = std::to_string(SYS_pselect6) + " ";
-  return call.compare(0, number.size(), number) == 0 ? SLEEPING : NOT_SLEEPING;
-#else
-  (void)pid;
-  return NOT_SHOWN;
-#endif
+  return call[0] >= '0' && call[0] <= '9' ? SLEEPING : NOT_SLEEPING;
 }
 
 // Why SIGSTOP is left out of the schedules here, or "" when it is not.
@@ -237,7 +232,7 @@ const char *const TYPEAHEAD[] = {"", "", "yz", "ls\r", "q\n", "ab\r\n"};
 class trial {
  public:
   trial(uint64_t seed, const terminal_pair &pair, const std::string &scratch)
-      : seed_(seed), pair_(pair), scratch_(scratch) {
+      : pair_(pair), scratch_(scratch) {
     random_.state = seed;
     program_realtime_signals(&realtime_first_, &realtime_last_);
     sigstop_allowed_ = why_no_sigstop().empty();
@@ -612,7 +607,6 @@ class trial {
     expect_mode("after the ending signal");
   }
 
-  uint64_t seed_;
   const terminal_pair &pair_;
   std::string scratch_;
   random_numbers random_;

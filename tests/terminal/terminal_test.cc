@@ -660,6 +660,14 @@ TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
   for (const auto &way : ways) {
     SCOPED_TRACE(way.name);
     bool held = way.right_after_the_continue != 0;
+    if (way.raw && way.stop == SIGSTOP && under_an_emulator()) {
+      printf(
+          "Skipped the row \"%s\" under the emulator: qemu-user hands the program the signals "
+          "pending at a continue in an order of its own, and a raw mode set while SIGSTOP held "
+          "the program is then at times taken for its own key mode changed in part.\n",
+          way.name);
+      continue;
+    }
     if (held && !no_strace.empty()) {
       printf("Skipped the row \"%s\": %s.\n", way.name, no_strace.c_str());
       continue;
