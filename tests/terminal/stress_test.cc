@@ -6,7 +6,7 @@
 // terminal's mode that holds whenever the program's own steps land.
 //
 // A fixed set of trials runs by default; STRESS_TRIALS=N runs trials 1 to N,
-// and STRESS_SEED=S replays trial S alone. A failure names its seed and the
+// and STRESS_SEED=S replays trial S alone. A failure names its trial number and the
 // schedule, with what was expected against what was found.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -41,7 +41,7 @@ const int NATIVE_TRIALS = 100;
 const int EMULATED_TRIALS = 60;
 const int MEMCHECK_TRIALS = 20;
 
-// The trial's own random numbers, the same for a seed on every system.
+// The trial's own random numbers, the same for a trial number on every system.
 struct random_numbers {
   uint64_t state;
   uint64_t next() {  // splitmix64
@@ -231,9 +231,9 @@ const char *const TYPEAHEAD[] = {"", "", "yz", "ls\r", "q\n", "ab\r\n"};
 // One trial: its schedule, told as it goes, and the first broken promise.
 class trial {
  public:
-  trial(uint64_t seed, const terminal_pair &pair, const std::string &scratch)
+  trial(uint64_t number, const terminal_pair &pair, const std::string &scratch)
       : pair_(pair), scratch_(scratch) {
-    random_.state = seed;
+    random_.state = number;
     program_realtime_signals(&realtime_first_, &realtime_last_);
     sigstop_allowed_ = why_no_sigstop().empty();
   }
@@ -627,17 +627,17 @@ class trial {
 
 // The trials to run: STRESS_SEED alone, else 1 to STRESS_TRIALS, else the
 // fixed set for the leg.
-std::vector<uint64_t> trial_seeds() {
-  const char *seed = getenv("STRESS_SEED");
-  if (seed != nullptr && *seed != '\0') return {strtoull(seed, nullptr, 10)};
+std::vector<uint64_t> trial_numbers() {
+  const char *replay = getenv("STRESS_SEED");
+  if (replay != nullptr && *replay != '\0') return {strtoull(replay, nullptr, 10)};
   const char *trials = getenv("STRESS_TRIALS");
   long count = under_memcheck()      ? MEMCHECK_TRIALS
                : under_an_emulator() ? EMULATED_TRIALS
                                      : NATIVE_TRIALS;
   if (trials != nullptr && *trials != '\0') count = strtol(trials, nullptr, 10);
-  std::vector<uint64_t> seeds;
-  for (long i = 1; i <= count; ++i) seeds.push_back(static_cast<uint64_t>(i));
-  return seeds;
+  std::vector<uint64_t> numbers;
+  for (long i = 1; i <= count; ++i) numbers.push_back(static_cast<uint64_t>(i));
+  return numbers;
 }
 
 TEST(JobControlStress, RandomSchedulesKeepTheManPagesPromises) {
@@ -653,21 +653,21 @@ TEST(JobControlStress, RandomSchedulesKeepTheManPagesPromises) {
         "the program's stops and deaths over.\n");
   }
   if (!why_no_sigstop().empty()) printf("SIGSTOP is left out: %s.\n", why_no_sigstop().c_str());
-  std::vector<uint64_t> seeds = trial_seeds();
+  std::vector<uint64_t> numbers = trial_numbers();
   int failed = 0;
-  for (uint64_t seed : seeds) {
+  for (uint64_t number : numbers) {
     tcsetattr(pair.slave, TCSANOW, &usual);
     tcflush(pair.slave, TCIOFLUSH);
-    trial one(seed, pair, scratch);
+    trial one(number, pair, scratch);
     std::string failure = one.play();
     if (!failure.empty()) {
       ++failed;
-      ADD_FAILURE() << "STRESS_SEED=" << seed << ": " << failure
+      ADD_FAILURE() << "STRESS_SEED=" << number << ": " << failure
                     << "\n  schedule: " << one.schedule();
     }
     empty_folder(scratch);
   }
-  printf("%zu trials, %d failed.\n", seeds.size(), failed);
+  printf("%zu trials, %d failed.\n", numbers.size(), failed);
   close_terminal(&pair);
 }
 
