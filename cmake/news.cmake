@@ -85,17 +85,24 @@ endif()
 # string(TIMESTAMP) and the packaging steps read it from the environment.
 set(ENV{SOURCE_DATE_EPOCH} "${ZERO_FINDER_SOURCE_DATE_EPOCH}")
 
+# zero_finder_news_date(OUT ENTRY FORMAT): the day of NEWS entry ENTRY (0 is
+# the newest), in string(TIMESTAMP)'s FORMAT.
+function(zero_finder_news_date out entry format)
+  zero_finder_days_since_1970(days ${ZERO_FINDER_NEWS_DATE_${entry}})
+  math(EXPR seconds "${days} * 86400")
+  set(ENV{SOURCE_DATE_EPOCH} ${seconds})
+  string(TIMESTAMP date "${format}" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${ZERO_FINDER_SOURCE_DATE_EPOCH}")
+  set(${out} "${date}" PARENT_SCOPE)
+endfunction()
+
 # zero_finder_debian_changelog(OUT PACKAGE MAINTAINER): NEWS in the format of
-# debian/changelog, for a native package; string(TIMESTAMP) names each
-# entry's day.
+# debian/changelog, for a native package.
 function(zero_finder_debian_changelog out package maintainer)
   set(changelog "")
   math(EXPR last "${ZERO_FINDER_NEWS_COUNT} - 1")
   foreach(entry RANGE ${last})
-    zero_finder_days_since_1970(days ${ZERO_FINDER_NEWS_DATE_${entry}})
-    math(EXPR seconds "${days} * 86400")
-    set(ENV{SOURCE_DATE_EPOCH} ${seconds})
-    string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    zero_finder_news_date(date ${entry} "%a, %d %b %Y %H:%M:%S +0000")
     string(STRIP "${ZERO_FINDER_NEWS_TEXT_${entry}}" body)
     if(entry GREATER 0)
       string(APPEND changelog "\n")
@@ -103,7 +110,6 @@ function(zero_finder_debian_changelog out package maintainer)
     string(APPEND changelog "${package} (${ZERO_FINDER_NEWS_VERSION_${entry}}) unstable; urgency=medium\n\n"
            "  ${body}\n\n -- ${maintainer}  ${date}\n")
   endforeach()
-  set(ENV{SOURCE_DATE_EPOCH} "${ZERO_FINDER_SOURCE_DATE_EPOCH}")
   set(${out} "${changelog}" PARENT_SCOPE)
 endfunction()
 
@@ -115,10 +121,7 @@ function(zero_finder_rpm_changelog out maintainer release)
   set(changelog "")
   math(EXPR last "${ZERO_FINDER_NEWS_COUNT} - 1")
   foreach(entry RANGE ${last})
-    zero_finder_days_since_1970(days ${ZERO_FINDER_NEWS_DATE_${entry}})
-    math(EXPR seconds "${days} * 86400")
-    set(ENV{SOURCE_DATE_EPOCH} ${seconds})
-    string(TIMESTAMP date "%a %b %d %Y" UTC)
+    zero_finder_news_date(date ${entry} "%a %b %d %Y")
     string(STRIP "${ZERO_FINDER_NEWS_TEXT_${entry}}" body)
     string(REPLACE "\n  " "\n" body "\n${body}")
     string(REPLACE "\n* " "\n- " body "${body}")
@@ -128,6 +131,5 @@ function(zero_finder_rpm_changelog out maintainer release)
     endif()
     string(APPEND changelog "* ${date} ${maintainer} - ${ZERO_FINDER_NEWS_VERSION_${entry}}-${release}${body}")
   endforeach()
-  set(ENV{SOURCE_DATE_EPOCH} "${ZERO_FINDER_SOURCE_DATE_EPOCH}")
   set(${out} "${changelog}" PARENT_SCOPE)
 endfunction()
