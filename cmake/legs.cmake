@@ -46,6 +46,7 @@ endmacro()
 function(zero_finder_leg_lacks leg out)
   set(lacking "")
   foreach(tool IN LISTS LEG_${leg}_TOOLS)
+    unset(tool_path)  # find_program() looks no further once it is set
     find_program(tool_path ${tool} NO_CACHE NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH)
     if(NOT tool_path)
       list(APPEND lacking ${tool})
