@@ -47,7 +47,7 @@ else()
 
   # The .rpm holds a static program, which needs no library of the
   # system's, so that one package serves every rpm-based distribution: the
-  # x86-64 one that musl builds (the linux-static preset).
+  # x86-64 one that musl builds (the musl leg).
   if(ZERO_FINDER_STATIC_LINK AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
     set(rpm_architecture x86_64)
   endif()
