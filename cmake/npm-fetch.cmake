@@ -4,7 +4,7 @@
 # package's dist.integrity on the registry in hex. OUT is set to the
 # tarball's path. None of the package's scripts or programs is run. On a
 # failure WORK is removed and the script stops, saying why. For cmake -P
-# scripts (cmake/macos-sdk-install.cmake, tests/checks/workflow_test.cmake).
+# scripts (cmake/macos-sdk-install.cmake, tests/checks/hosted_workflow.cmake).
 function(npm_fetch package sha512 work out)
   file(REMOVE_RECURSE "${work}")
   file(MAKE_DIRECTORY "${work}")

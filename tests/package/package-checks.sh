@@ -121,7 +121,7 @@ no_sections() { ! readelf -SW "$1" | grep -E " $2 " >/dev/null; }
 shipped() {
   local linkage=dynamic
   readelf -lW "$2" | grep '^ *INTERP ' >/dev/null || linkage=static
-  check "$1 ($linkage) is hardened" "$source/tests/checks/check-hardening" "$2" "$linkage"
+  check "$1 ($linkage) is hardened" "$source/tests/checks/program_hardening" "$2" "$linkage"
   check "$1 is stripped, with no .comment" no_sections "$2" '\.(symtab|comment|debug_[a-z]+)'
 }
 static_program() {
