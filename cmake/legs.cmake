@@ -1,8 +1,8 @@
 # The legs of make test, as tests/legs.txt lists them (its header says what
 # each column holds). zero_finder_legs() sets, in the caller's scope,
 # ZERO_FINDER_LEG_NAMES to the legs in the table's order and, for each LEG,
-# LEG_<LEG>_PACKAGES, LEG_<LEG>_TOOLS, LEG_<LEG>_RUNNER, LEG_<LEG>_TESTS,
-# LEG_<LEG>_MAKES and LEG_<LEG>_HOSTED, each a list of its column's words
+# LEG_<LEG>_BUILD_DEPS, LEG_<LEG>_TOOLS, LEG_<LEG>_RUNNER, LEG_<LEG>_TESTS and
+# LEG_<LEG>_RELEASE_FILES, each a list of its column's words
 # (empty for "-").
 set(ZERO_FINDER_LEGS_TABLE ${CMAKE_CURRENT_LIST_DIR}/../tests/legs.txt)
 
@@ -28,7 +28,7 @@ macro(zero_finder_legs)
     string(STRIP "${leg}" leg)
     list(APPEND ZERO_FINDER_LEG_NAMES ${leg})
     set(column 1)
-    foreach(field IN ITEMS PACKAGES TOOLS RUNNER TESTS MAKES HOSTED)
+    foreach(field IN ITEMS BUILD_DEPS TOOLS RUNNER TESTS RELEASE_FILES HOSTED)
       list(GET row ${column} words)
       string(STRIP "${words}" words)
       if(words STREQUAL "-")

@@ -1,5 +1,5 @@
 # make package: the release packages of each leg that makes some (the
-# "packages made" column of tests/legs.txt), then dist/ with them, the source
+# "release-files" column of tests/legs.txt), then dist/ with them, the source
 # tarball and their SHA256SUMS:
 #   cmake -P packaging/make-packages.cmake
 # Each leg's packages are built in build/package/LEG, configured afresh with
@@ -16,13 +16,13 @@ file(REMOVE_RECURSE ${dist})
 set(made "")
 set(skipped "")
 foreach(leg IN LISTS ZERO_FINDER_LEG_NAMES)
-  if(NOT LEG_${leg}_MAKES)
+  if(NOT LEG_${leg}_RELEASE_FILES)
     continue()
   endif()
   zero_finder_leg_lacks(${leg} lacking)
   if(lacking)
-    string(JOIN " " packages ${LEG_${leg}_PACKAGES})
-    message(NOTICE "Skipped the ${leg} packages (${LEG_${leg}_MAKES}), for want of ${packages}.")
+    string(JOIN " " packages ${LEG_${leg}_BUILD_DEPS})
+    message(NOTICE "Skipped the ${leg} packages (${LEG_${leg}_RELEASE_FILES}), for want of ${packages}.")
     list(APPEND skipped ${leg})
     continue()
   endif()
@@ -36,7 +36,7 @@ foreach(leg IN LISTS ZERO_FINDER_LEG_NAMES)
             -DBUILD_TESTING=OFF -DZERO_FINDER_REPRODUCIBLE=ON
     WORKING_DIRECTORY ${source} COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
-                          ${CMAKE_COMMAND} --build ${build} --target ${LEG_${leg}_MAKES}
+                          ${CMAKE_COMMAND} --build ${build} --target ${LEG_${leg}_RELEASE_FILES}
                   COMMAND_ERROR_IS_FATAL ANY)
   file(GLOB packages ${build}/*.deb ${build}/*.tar.gz ${build}/*.zip ${build}/*.rpm)
   file(COPY ${packages} DESTINATION ${dist})

@@ -1,7 +1,7 @@
 # The release packages (`make package`), each made from what `cmake --install`
-# lays out (packaging/install.cmake): the zip or the tarball (target archive),
-# the Debian package (target deb), and the source tarball (target
-# source-archive). The version in project() is the one place it is written,
+# lays out (packaging/install.cmake): the Windows zip (target zip) or the
+# tarball (target tarball), the Debian package (target deb), the .rpm (target
+# rpm), and the source tarball (target source-archive). The version in project() is the one place it is written,
 # the licence is in LICENSE, and the release notes are in NEWS; everything
 # here takes them from there.
 
@@ -122,14 +122,19 @@ endif()
 # are put, as `make install` lays the files out, with no folder of their own
 # around them.
 string(REGEX REPLACE "^.*[.](tar[.]gz|zip)$" "\\1" archive_format ${archive_name})
-add_custom_target(archive
+if(WIN32)
+  set(archive_target zip)
+else()
+  set(archive_target tarball)
+endif()
+add_custom_target(${archive_target}
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZERO_FINDER_SOURCE_DATE_EPOCH}
           CMAKE=${CMAKE_COMMAND}
           ${PROJECT_SOURCE_DIR}/packaging/make-archive ${archive_format}
           ${PROJECT_BINARY_DIR}/${archive_name} ${PROJECT_BINARY_DIR} ${archive_options}
   COMMENT "Packing ${archive_name}"
   VERBATIM)
-add_dependencies(archive zero_finder)
+add_dependencies(${archive_target} zero_finder)
 
 # The sources of the commit, by git archive; in a tree that is not a git
 # clone (an export, or this very tarball unpacked) it says so and makes none.

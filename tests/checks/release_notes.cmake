@@ -3,7 +3,7 @@
 # the newest entry's date as the release's, writes the Debian changelog and
 # the rpm one, and stops on a line that is neither a heading nor indented, and on a newest
 # entry that is not for project()'s version.
-#   cmake -DWORK=FOLDER -DNEWS_MODULE=cmake/news.cmake -P release_notes_test.cmake
+#   cmake -DWORK=FOLDER -DNEWS_MODULE=cmake/news.cmake -P release_notes.cmake
 # (-DCASE=... runs one configuration of the module, for the cases that must
 # stop it.) WORK is made afresh, and removed again when every check holds.
 
