@@ -35,7 +35,7 @@ help:
 	@echo 'make run              build it and run it'
 	@echo 'make test             every leg'"'"'s tests, each leg built first; legs whose tools are missing are skipped'
 	@echo 'make test-LEG         one leg'"'"'s tests, e.g. make test-native (the quick loop), make test-aarch64'
-	@echo '                      legs: '"$$(sed -n 's/^\([a-z][^ |]*\).*/\1/p' tests/legs.txt | tr '\n' ' ')"
+	@echo '                      legs: '"$$(cmake -P cmake/legs.cmake -- leg | tr '\n' ' ')"
 	@echo 'make install PREFIX=/usr/local   the stripped program, its manual page and docs'
 	@echo 'make uninstall PREFIX=/usr/local remove what make install put into that prefix'
 	@echo 'make package          the release packages, the source tarball and their SHA256SUMS, into dist/'

@@ -10,7 +10,7 @@
 cmake_minimum_required(VERSION 3.21)
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 include(${source}/cmake/legs.cmake)
-zero_finder_legs()
+zero_finder_legs(build-deps tools release-files)
 set(dist ${source}/dist)
 file(REMOVE_RECURSE ${dist})
 set(made "")
