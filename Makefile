@@ -12,13 +12,17 @@ BUILD := build/native
 # folders, so that neither a new build nor make clean makes make uninstall
 # forget an installation.
 RECORD := install-record
-# tests TEST_PRESET: the preset's tests, then the closing line. As many run
-# at once as CTEST_PARALLEL_LEVEL says, else as there are processors.
+# tests TEST_PRESET [LEG]: the native build configured and brought up to
+# date, then the preset's tests (those of LEG alone, by its label), then the
+# closing line. As many run at once as CTEST_PARALLEL_LEVEL says, else as
+# there are processors.
 tests = rm -f $(BUILD)/ctest-results.xml; \
-  CTEST_PARALLEL_LEVEL=$${CTEST_PARALLEL_LEVEL:-$$(nproc 2>/dev/null || echo 2)} $(CMAKE) --workflow --preset $(1); status=$$?; \
-  ./tests/summary $(BUILD) $(1) || status=1; exit $$status
+  $(CMAKE) --preset native --log-level=NOTICE && cmake --build --preset native && \
+  CTEST_PARALLEL_LEVEL=$${CTEST_PARALLEL_LEVEL:-$$(nproc 2>/dev/null || echo 2)} \
+    ctest --preset $(1) $(if $(2),--label-regex '^$(2)$$'); status=$$?; \
+  ./tests/summary $(BUILD) $(or $(2),$(1)) || status=1; exit $$status
 
-.PHONY: all run help test test-% install uninstall clean package check-reproducible bench fuzz
+.PHONY: all run help test test-package test-% install uninstall clean package check-reproducible bench fuzz
 # One command at a time, each using every processor: two at once would build
 # the same folders.
 .NOTPARALLEL:
@@ -49,9 +53,12 @@ help:
 test:
 	@$(call tests,test)
 
-# test-LEG, and test-package (the release packages' tests).
+# The release packages' tests.
+test-package:
+	@$(call tests,package)
+
 test-%:
-	@$(call tests,$*)
+	@$(call tests,test,$*)
 
 # Installed stripped, as in the packages, and recorded. As root (sudo make
 # install) in a tree of a user's, what the install wrote into the tree is
@@ -81,8 +88,7 @@ fuzz:
 # The scan's time per sample, and each whole run's instructions against plain
 # C, the static musl program's too.
 bench:
-	$(CMAKE) --preset musl --log-level=NOTICE
-	cmake --build --preset musl
+	$(CMAKE) -DBUILD_LEG=musl -P cmake/legs.cmake
 	$(CMAKE) --preset bench --log-level=NOTICE
 	cmake --build --preset bench --target bench
 

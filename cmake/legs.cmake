@@ -12,7 +12,14 @@
 #   prints a line per leg, in the table's order: the leg's value of each
 #   COLUMN, "|" between them, words one blank apart, "" for "-". So
 #   `-- leg` lists the legs, and `-- leg hosted` each leg with its runner.
-get_filename_component(ZERO_FINDER_LEGS_TABLE ${CMAKE_CURRENT_LIST_DIR}/../tests/legs.txt ABSOLUTE)
+#     cmake -DBUILD_LEG=LEG -P cmake/legs.cmake
+#   configures LEG's build in build/LEG, as zero_finder_leg_configure()
+#   says, and brings it up to date.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  cmake_minimum_required(VERSION 3.22)  # run as a script
+endif()
+get_filename_component(ZERO_FINDER_LEGS_SOURCE ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+set(ZERO_FINDER_LEGS_TABLE ${ZERO_FINDER_LEGS_SOURCE}/tests/legs.txt)
 if(DEFINED LEGS_TABLE)
   get_filename_component(ZERO_FINDER_LEGS_TABLE ${LEGS_TABLE} ABSOLUTE)
 endif()
@@ -106,9 +113,37 @@ function(zero_finder_leg_lacks leg out)
   set(${out} "${lacking}" PARENT_SCOPE)
 endfunction()
 
+# zero_finder_leg_configure(LEG FOLDER OUT): OUT, the command that
+# configures LEG's build in FOLDER, as every leg's is configured: the preset
+# leg with the leg's toolchain file, cmake/LEG.cmake, and without the tests
+# where the leg runs no unit tests (its other tests run against its program
+# alone). It needs zero_finder_legs(tests) first.
+function(zero_finder_leg_configure leg folder out)
+  set(toolchain ${ZERO_FINDER_LEGS_SOURCE}/cmake/${leg}.cmake)
+  if(NOT EXISTS ${toolchain})
+    message(FATAL_ERROR "The leg ${leg} of ${ZERO_FINDER_LEGS_TABLE} has no toolchain file, cmake/${leg}.cmake.")
+  endif()
+  set(command ${CMAKE_COMMAND} --preset leg -S ${ZERO_FINDER_LEGS_SOURCE} -B ${folder} --toolchain ${toolchain})
+  if(NOT "unit" IN_LIST LEG_${leg}_TESTS)
+    list(APPEND command -DBUILD_TESTING=OFF)
+  endif()
+  set(${out} ${command} PARENT_SCOPE)
+endfunction()
+
 # Asked from outside: cmake -P cmake/legs.cmake -- COLUMN...
-if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  cmake_minimum_required(VERSION 3.22)
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND DEFINED BUILD_LEG)
+  # cmake -DBUILD_LEG=LEG -P cmake/legs.cmake: LEG's build, in build/LEG,
+  # configured and brought up to date.
+  zero_finder_legs(tests)
+  if(NOT BUILD_LEG IN_LIST ZERO_FINDER_LEG_NAMES OR BUILD_LEG STREQUAL "native")
+    message(FATAL_ERROR "No leg ${BUILD_LEG} with a build of its own in ${ZERO_FINDER_LEGS_TABLE}.")
+  endif()
+  zero_finder_leg_configure(${BUILD_LEG} ${ZERO_FINDER_LEGS_SOURCE}/build/${BUILD_LEG} configure)
+  execute_process(COMMAND ${configure} --log-level=NOTICE WORKING_DIRECTORY ${ZERO_FINDER_LEGS_SOURCE}
+                  COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${ZERO_FINDER_LEGS_SOURCE}/build/${BUILD_LEG}
+                  COMMAND_ERROR_IS_FATAL ANY)
+elseif(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   set(asked "")
   set(after_dashes OFF)
   math(EXPR last_argument "${CMAKE_ARGC} - 1")

@@ -1,7 +1,9 @@
 # What the macOS toolchain files share, once each has set MACOS_ARCH (x86_64 or
 # arm64): Debian's clang-14 against macOS's own headers, linked by lld-14's
 # ld64.lld, which takes only what Apple's linker takes, against the libSystem
-# stub. The program is compiled and linked, never run.
+# stub. The program is compiled and linked, never run; warnings are errors,
+# as in the hosted macOS jobs under CI.
+set(ZERO_FINDER_WERROR ON CACHE BOOL "Treat compiler warnings as errors")
 set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_SYSTEM_PROCESSOR ${MACOS_ARCH})
 set(CMAKE_OSX_ARCHITECTURES ${MACOS_ARCH})

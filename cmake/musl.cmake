@@ -1,6 +1,8 @@
 # The program as one static x86-64 Linux executable against musl (Debian's
 # musl-tools): musl's headers in place of the system's, and linked by the C
-# driver, so that no C++ runtime library can come in.
+# driver, so that no C++ runtime library can come in. It is the program of
+# the x86-64 tarball and of the .rpm, and musl keeps other real-time signals
+# for itself than glibc.
 set(MUSL_SPECS /usr/lib/x86_64-linux-musl/musl-gcc.specs)
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)

@@ -2,15 +2,15 @@
 # "release-files" column of tests/legs.txt), then dist/ with them, the source
 # tarball and their SHA256SUMS:
 #   cmake -P packaging/make-packages.cmake
-# Each leg's packages are built in build/package/LEG, configured afresh with
-# the leg's preset, without the tests, with the usual umask, and without the
+# Each leg's packages are built in build/package/LEG, configured afresh as
+# every leg's build is (cmake/legs.cmake), without the tests, with the usual umask, and without the
 # CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS of the environment: the release
 # build sets its own flags. A leg whose tools are missing is skipped, saying
 # which packages it needs; under CI (CI=true), that fails.
 cmake_minimum_required(VERSION 3.21)
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 include(${source}/cmake/legs.cmake)
-zero_finder_legs(build-deps tools release-files)
+zero_finder_legs(build-deps tools tests release-files)
 set(dist ${source}/dist)
 file(REMOVE_RECURSE ${dist})
 set(made "")
@@ -30,10 +30,10 @@ foreach(leg IN LISTS ZERO_FINDER_LEG_NAMES)
   file(REMOVE_RECURSE ${build}/CMakeFiles)
   file(GLOB old ${build}/*.deb ${build}/*.tar.gz ${build}/*.zip ${build}/*.rpm)
   file(REMOVE ${old} ${build}/CMakeCache.txt)
+  zero_finder_leg_configure(${leg} ${build} configure)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
-            ${CMAKE_COMMAND} --preset ${leg} -B ${build} --log-level=NOTICE
-            -DBUILD_TESTING=OFF -DZERO_FINDER_REPRODUCIBLE=ON
+            ${configure} --log-level=NOTICE -DBUILD_TESTING=OFF -DZERO_FINDER_REPRODUCIBLE=ON
     WORKING_DIRECTORY ${source} COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
                           ${CMAKE_COMMAND} --build ${build} --target ${LEG_${leg}_RELEASE_FILES}
