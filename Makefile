@@ -14,7 +14,7 @@ BUILD := build/native
 RECORD := install-record
 # tests TEST_PRESET [LEG]: the native build configured and brought up to
 # date, then the preset's tests (those of LEG alone, by its label), then the
-# closing line. As many run at once as CTEST_PARALLEL_LEVEL says, else as
+# closing lines. As many run at once as CTEST_PARALLEL_LEVEL says, else as
 # there are processors.
 tests = rm -f $(BUILD)/ctest-results.xml; \
   $(CMAKE) --preset native --log-level=NOTICE && cmake --build --preset native && \
@@ -57,8 +57,9 @@ test:
 test-package:
 	@$(call tests,package)
 
+# One leg's tests, but the checks that build the tree again (the preset one-leg).
 test-%:
-	@$(call tests,test,$*)
+	@$(call tests,one-leg,$*)
 
 # Installed stripped, as in the packages, and recorded. As root (sudo make
 # install) in a tree of a user's, what the install wrote into the tree is
