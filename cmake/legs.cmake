@@ -114,11 +114,17 @@ function(zero_finder_leg_lacks leg out)
 endfunction()
 
 # zero_finder_leg_configure(LEG FOLDER OUT): OUT, the command that
-# configures LEG's build in FOLDER, as every leg's is configured: the preset
-# leg with the leg's toolchain file, cmake/LEG.cmake, and without the tests
-# where the leg runs no unit tests (its other tests run against its program
-# alone). It needs zero_finder_legs(tests) first.
+# configures LEG's build in FOLDER, as every leg's but the native one is
+# configured: the preset leg with the leg's toolchain file, cmake/LEG.cmake,
+# and without the tests where the leg runs no unit tests (its other tests run
+# against its program alone). The native leg's is the preset native's. It
+# needs zero_finder_legs(tests) first.
 function(zero_finder_leg_configure leg folder out)
+  if(leg STREQUAL "native")
+    # The native build, as make builds it (its packages' build).
+    set(${out} ${CMAKE_COMMAND} --preset native -S ${ZERO_FINDER_LEGS_SOURCE} -B ${folder} PARENT_SCOPE)
+    return()
+  endif()
   set(toolchain ${ZERO_FINDER_LEGS_SOURCE}/cmake/${leg}.cmake)
   if(NOT EXISTS ${toolchain})
     message(FATAL_ERROR "The leg ${leg} of ${ZERO_FINDER_LEGS_TABLE} has no toolchain file, cmake/${leg}.cmake.")

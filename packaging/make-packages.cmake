@@ -1,6 +1,7 @@
 # make package: the release packages of each leg that makes some (the
-# "release-files" column of tests/legs.txt), then dist/ with them, the source
-# tarball and their SHA256SUMS:
+# "release-files" column of tests/legs.txt, each a kind of
+# packaging/package-kinds.cmake), then dist/ with the files of those kinds,
+# and their SHA256SUMS:
 #   cmake -P packaging/make-packages.cmake
 # Each leg's packages are built in build/package/LEG, configured afresh as
 # every leg's build is (cmake/legs.cmake), without the tests, with the usual umask, and without the
@@ -10,6 +11,7 @@
 cmake_minimum_required(VERSION 3.21)
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 include(${source}/cmake/legs.cmake)
+include(${source}/packaging/package-kinds.cmake)
 zero_finder_legs(build-deps tools tests release-files)
 set(dist ${source}/dist)
 file(REMOVE_RECURSE ${dist})
@@ -27,8 +29,13 @@ foreach(leg IN LISTS ZERO_FINDER_LEG_NAMES)
     continue()
   endif()
   set(build ${source}/build/package/${leg})
+  set(made_here "")
+  foreach(target IN LISTS LEG_${leg}_RELEASE_FILES)
+    zero_finder_package_kind_of(${target} "The ${leg} leg of tests/legs.txt")
+    list(APPEND made_here ${build}/${PACKAGE_${target}_FILES})
+  endforeach()
   file(REMOVE_RECURSE ${build}/CMakeFiles)
-  file(GLOB old ${build}/*.deb ${build}/*.tar.gz ${build}/*.zip ${build}/*.rpm)
+  file(GLOB old ${made_here})
   file(REMOVE ${old} ${build}/CMakeCache.txt)
   zero_finder_leg_configure(${leg} ${build} configure)
   execute_process(
@@ -38,8 +45,13 @@ foreach(leg IN LISTS ZERO_FINDER_LEG_NAMES)
   execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh
                           ${CMAKE_COMMAND} --build ${build} --target ${LEG_${leg}_RELEASE_FILES}
                   COMMAND_ERROR_IS_FATAL ANY)
-  file(GLOB packages ${build}/*.deb ${build}/*.tar.gz ${build}/*.zip ${build}/*.rpm)
-  file(COPY ${packages} DESTINATION ${dist})
+  foreach(target IN LISTS LEG_${leg}_RELEASE_FILES)
+    file(GLOB packages ${build}/${PACKAGE_${target}_FILES})
+    if(NOT packages)
+      message(FATAL_ERROR "The ${leg} leg's target ${target} made no file ${PACKAGE_${target}_FILES} in ${build}.")
+    endif()
+    file(COPY ${packages} DESTINATION ${dist})
+  endforeach()
 endforeach()
 
 file(GLOB packages RELATIVE ${dist} ${dist}/*)
