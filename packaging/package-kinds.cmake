@@ -66,6 +66,9 @@ zero_finder_package_kind(zip FILES "zero_finder-*-win32.zip" MAKE packaging/make
 # The .rpm of the static program.
 zero_finder_package_kind(rpm FILES "zero_finder-*.rpm" MAKE packaging/make-rpm
   TEST - tests/package/test-rpm DIST)
+# The Arch Linux package of the static program.
+zero_finder_package_kind(arch FILES "zero_finder-*-x86_64.pkg.tar.zst" MAKE packaging/make-arch
+  TEST - tests/package/test-arch DIST)
 # The source tarball, with SHA256SUMS beside it.
 zero_finder_package_kind(source-archive FILES "zero_finder-*-src.tar.gz" MAKE packaging/make-source-archive
   TEST - tests/package/test-tarballs DIST src)

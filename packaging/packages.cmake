@@ -116,6 +116,20 @@ if(rpm_architecture)
   add_dependencies(rpm zero_finder)
 endif()
 
+# The Arch Linux package (`cmake --build BUILD --target arch`), of the same
+# static program as the .rpm.
+if(rpm_architecture)
+  configure_file(packaging/arch-pkginfo.in arch/PKGINFO @ONLY)
+  set(arch_name ${PROJECT_NAME}-${PROJECT_VERSION}-1-${rpm_architecture}.pkg.tar.zst)
+  add_custom_target(arch
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZERO_FINDER_SOURCE_DATE_EPOCH} CMAKE=${CMAKE_COMMAND}
+            ${PROJECT_SOURCE_DIR}/packaging/make-arch ${PROJECT_BINARY_DIR}/${arch_name}
+            ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/arch/PKGINFO
+    COMMENT "Packing ${arch_name}"
+    VERBATIM)
+  add_dependencies(arch zero_finder)
+endif()
+
 # The zip and the tarball: the installed files, and only files (no folder
 # entries, so that unpacking one never changes a folder that is already
 # there), in name order, owned by root, with one time. They unpack where they
