@@ -2,8 +2,8 @@
 # lays out (packaging/install.cmake): the zip or the tarball (target archive),
 # the Debian package (target deb), and the source tarball (target
 # source-archive). The version in project() is the one place it is written,
-# the licence is in LICENSE, and the release notes are in NEWS; everything
-# here takes them from there.
+# the licence is in LICENSES/MIT.txt, and the release notes are in NEWS;
+# everything here takes them from there.
 
 set(ZERO_FINDER_SUMMARY "find where f(x) = 5x + 3 crosses zero")
 set(ZERO_FINDER_MAINTAINER "The zero_finder project <zero_finder@project.invalid>")
