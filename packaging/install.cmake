@@ -5,8 +5,8 @@
 # in CMAKE_INSTALL_MANDIR; Documentation, README.md as the sources have it
 # (so that a packager's own copy of README.md is the same file) in
 # CMAKE_INSTALL_DOCDIR, and with ZERO_FINDER_INSTALL_LICENSE, as the project's
-# own packages have it, LICENSE beside it: a distribution installs the licence
-# its own way. On Windows a folder to unpack anywhere.
+# own packages have it, the licence's text (LICENSES/MIT.txt) beside it as
+# LICENSE: a distribution installs the licence its own way. On Windows a folder to unpack anywhere.
 
 include(GNUInstallDirs)
 string(TIMESTAMP ZERO_FINDER_DATE "%Y-%m-%d" UTC)  # from SOURCE_DATE_EPOCH
@@ -18,7 +18,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 if(WIN32)
   # The exe, a short guide and the licence, both in Windows text.
   configure_file(doc/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
-  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSES/MIT.txt LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS zero_finder RUNTIME DESTINATION . COMPONENT Runtime)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .
           COMPONENT Documentation)
@@ -71,5 +71,6 @@ endif()" COMPONENT Runtime)
 install(FILES ${doc}/zero_finder.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Manual)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Documentation)
 if(ZERO_FINDER_INSTALL_LICENSE)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Documentation)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSES/MIT.txt DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE
+          COMPONENT Documentation)
 endif()

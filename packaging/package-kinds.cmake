@@ -65,7 +65,7 @@ zero_finder_package_kind(zip FILES "zero_finder-*-win32.zip" MAKE packaging/make
   TEST under_wine tests/package/test-zip DIST run WORK)
 # The .rpm of the static program.
 zero_finder_package_kind(rpm FILES "zero_finder-*.rpm" MAKE packaging/make-rpm
-  TEST - tests/package/test-rpm DIST)
+  TEST - tests/package/test-rpm DIST PACKAGE_BUILD)
 # The Arch Linux package of the static program.
 zero_finder_package_kind(arch FILES "zero_finder-*-x86_64.pkg.tar.zst" MAKE packaging/make-arch
   TEST - tests/package/test-arch DIST)

@@ -2,7 +2,7 @@
 # lays out (packaging/install.cmake): the Windows zip (target zip) or the
 # tarball (target tarball), the Debian package (target deb), the .rpm (target
 # rpm), and the source tarball (target source-archive). The version in project() is the one place it is written,
-# the licence is in LICENSE, and the release notes are in NEWS; everything
+# the licence is in LICENSES/MIT.txt, and the release notes are in NEWS; everything
 # here takes them from there.
 
 set(ZERO_FINDER_SUMMARY "find where f(x) = 5x + 3 crosses zero")

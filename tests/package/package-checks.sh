@@ -57,7 +57,8 @@ finish() {
 
 line="E' stato rilevato uno zero in: -0.599866 "
 version=$(sed -n 's/^project(zero_finder VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
-copyright=$(grep -m 1 '^Copyright (c) ' "$source/LICENSE")
+licence=$source/LICENSES/MIT.txt
+copyright=$(grep -m 1 '^Copyright (c) ' "$licence")
 # What the tarballs and make install hold, under their prefix; the .deb holds
 # the same under /usr, but for its docs, in Debian's folder with Debian's
 # copyright file and changelog in place of LICENSE.
@@ -105,7 +106,7 @@ copyright_file() {
   head -n 1 "$file" | grep -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' >/dev/null &&
     grep -qxF "Copyright: ${copyright#Copyright (c) }" "$file" && grep -qx 'License: Expat' "$file" &&
     same "$(sed -n '/^License: /,$ { /^License: /d; s/^ //; s/^\.$//; p; }' "$file")" \
-         "$(sed '1,/^Copyright (c) /d' "$source/LICENSE" | sed 1d)"
+         "$(sed '1,/^Copyright (c) /d' "$licence" | sed 1d)"
 }
 # gzip -9n: compressing the text again gives the same bytes (no name, no time).
 gzip_9n() { gzip -dc "$1" | gzip -9n | cmp -s - "$1"; }
