@@ -13,8 +13,8 @@
 # The caller's flags win: each measure is added only where CMAKE_CXX_FLAGS,
 # CMAKE_EXE_LINKER_FLAGS and their per-configuration forms do not already
 # choose it, either way (-D_FORTIFY_SOURCE=3 stays 3, -U_FORTIFY_SOURCE or
-# -fno-stack-protector stays off), and a linker option only where the linker
-# takes it.
+# -fno-stack-protector stays off), a compiler's own fortify level of 2 or
+# more is kept, and a linker option is added only where the linker takes it.
 # A toolchain whose programs are linked statically says so with
 #   set(ZERO_FINDER_STATIC_LINK ON)
 # Such a program has no dynamic linker to relocate it, so it is not made PIE,
@@ -22,6 +22,7 @@
 # Sets ZERO_FINDER_LINKAGE (static or dynamic), for the hardening check.
 
 include(CheckCXXCompilerFlag)
+include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
 
@@ -37,8 +38,8 @@ endif()
 
 # zero_finder_hardening_options(COMPILE LINK PIE CONFIG): the measures that
 # the caller's flags for CONFIG leave to the project.
-function(zero_finder_hardening_options compile_out link_out pie_out config)
-  string(TOUPPER ${config} config)
+function(zero_finder_hardening_options compile_out link_out pie_out config_name)
+  string(TOUPPER ${config_name} config)
   set(flags " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}} ")
   set(link_flags " ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}} ")
   set(compile "")
@@ -46,8 +47,19 @@ function(zero_finder_hardening_options compile_out link_out pie_out config)
     list(APPEND compile -fstack-protector-strong)
   endif()
   if(NOT flags MATCHES "_FORTIFY_SOURCE")
-    # -U first: a compiler may define a level of its own.
-    list(APPEND compile -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+    # A compiler that fortifies by itself, at level 2 or more (Ubuntu's GCC
+    # defines 3 when it optimises), keeps its level; else level 2, -U first
+    # for a compiler that defines a lower one.
+    set(CMAKE_TRY_COMPILE_CONFIGURATION ${config_name})
+    set(CMAKE_REQUIRED_QUIET ON)
+    check_cxx_source_compiles("
+      #if !defined(_FORTIFY_SOURCE) || _FORTIFY_SOURCE < 2
+      #error the compiler does not fortify by itself
+      #endif
+      int main() { return 0; }" ZERO_FINDER_COMPILER_FORTIFIES_${config})
+    if(NOT ZERO_FINDER_COMPILER_FORTIFIES_${config})
+      list(APPEND compile -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+    endif()
   endif()
   if(hardening_cf_protection AND NOT flags MATCHES "-fcf-protection|-mbranch-protection")
     list(APPEND compile ${hardening_cf_protection})

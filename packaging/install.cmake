@@ -63,11 +63,19 @@ install(TARGETS zero_finder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONEN
 # Installed stripped (`cmake --install --strip`, and so `make install` and
 # the packages), the program goes without the compiler's name and version in
 # .comment too.
-install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zero_finder\"
-                  COMMAND_ERROR_IS_FATAL ANY)
-endif()" COMPONENT Runtime)
+# CMAKE_INSTALL_BINDIR may be absolute (Nix's style), as install() takes it.
+install(CODE "set(zero_finder_bindir [[${CMAKE_INSTALL_BINDIR}]])
+  set(zero_finder_objcopy [[${CMAKE_OBJCOPY}]])" COMPONENT Runtime)
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    if(NOT IS_ABSOLUTE "${zero_finder_bindir}")
+      set(zero_finder_bindir "${CMAKE_INSTALL_PREFIX}/${zero_finder_bindir}")
+    endif()
+    execute_process(COMMAND "${zero_finder_objcopy}" --remove-section=.comment
+                            "$ENV{DESTDIR}${zero_finder_bindir}/zero_finder"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+]] COMPONENT Runtime)
 install(FILES ${doc}/zero_finder.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Manual)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Documentation)
 if(ZERO_FINDER_INSTALL_LICENSE)
