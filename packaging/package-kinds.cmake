@@ -3,7 +3,8 @@
 # that make it), the names of the files it makes (a glob), the script that
 # makes them, and the tests that check them:
 #   zero_finder_package_kind(TARGET FILES GLOB MAKE SCRIPT
-#                            TEST NAME SCRIPT [ARGUMENT...]... [LOCK RESOURCE])
+#                            TEST NAME SCRIPT [ARGUMENT...]... [LOCK RESOURCE]
+#                            [MAY_MAKE_NONE])
 # make package copies each leg's files of these kinds into dist/, and
 # tests/CMakeLists.txt registers each TEST of a kind for each leg that makes
 # it, as package.LEG_TARGET ("-" as NAME) or package.LEG_TARGET_NAME. In a
@@ -12,9 +13,11 @@
 # the program that runs the leg's programs (none where they run directly);
 # the test runs with the environment that the leg's runner gives. LOCK names
 # a resource that the kind's tests hold while they run. A kind needs a test.
+# make package stops when a target makes no file of its kind, unless the kind
+# MAY_MAKE_NONE (the source tarball, which only a git clone makes).
 set(ZERO_FINDER_PACKAGE_KINDS "")
 function(zero_finder_package_kind target)
-  cmake_parse_arguments(PARSE_ARGV 1 kind "" "FILES;MAKE;LOCK" "")
+  cmake_parse_arguments(PARSE_ARGV 1 kind "MAY_MAKE_NONE" "FILES;MAKE;LOCK" "")
   set(tests "")
   set(test "")
   foreach(word IN LISTS kind_UNPARSED_ARGUMENTS)
@@ -40,6 +43,7 @@ function(zero_finder_package_kind target)
   set(PACKAGE_${target}_MAKE ${kind_MAKE} PARENT_SCOPE)
   set(PACKAGE_${target}_TESTS ${tests} PARENT_SCOPE)
   set(PACKAGE_${target}_LOCK ${kind_LOCK} PARENT_SCOPE)
+  set(PACKAGE_${target}_MAY_MAKE_NONE ${kind_MAY_MAKE_NONE} PARENT_SCOPE)
 endfunction()
 
 # zero_finder_package_kind_of(TARGET WHERE): stops, naming WHERE, unless
@@ -71,4 +75,5 @@ zero_finder_package_kind(arch FILES "zero_finder-*-x86_64.pkg.tar.zst" MAKE pack
   TEST - tests/package/test-arch DIST)
 # The source tarball, with SHA256SUMS beside it.
 zero_finder_package_kind(source-archive FILES "zero_finder-*-src.tar.gz" MAKE packaging/make-source-archive
-  TEST - tests/package/test-tarballs DIST src)
+  TEST - tests/package/test-tarballs DIST src
+  MAY_MAKE_NONE)
