@@ -860,29 +860,84 @@ TEST_F(UnderAShell, TerminalTakenBackWithoutAStopKeepsTheShellsMode) {
 }
 
 // A stop that comes as the wait ends, once the key is read and while the
-// program checks that it still holds the terminal, waits until the mode is
-// back; the shell then sets its own, and after fg the job ends leaving it.
+// program checks that it still holds the terminal or reads the mode in force,
+// waits until the mode is back; the shell then sets its own, and after fg the
+// job ends leaving it.
 TEST_F(UnderAShell, StopAsTheWaitEndsLeavesTheShellsMode) {
   if (under_memcheck()) GTEST_SKIP() << STOPS_UNDER_MEMCHECK;
   std::string no_strace = why_calls_cannot_be_held();
   if (!no_strace.empty()) GTEST_SKIP() << no_strace;
+  // The end's check of who holds the terminal is the run's last one; the
+  // first mode read after it is the end's.
+  const struct {
+    const char *name;
+    bool mode_read;
+  } holds[] = {
+      {"while it checks that it holds the terminal", false},
+      {"while it reads the mode", true},
+  };
   std::vector<std::string> calls;
   ASSERT_NO_FATAL_FAILURE(trace_a_run_ended_by_a_key(&calls));
-  int check = call_number(calls, "TIOCGPGRP", 1, true);
-  ASSERT_NO_FATAL_FAILURE(start_job_holding(check, true, false));
-  ASSERT_NO_FATAL_FAILURE(await_key_mode());
-  ASSERT_NO_FATAL_FAILURE(type("x"));
-  ASSERT_NO_FATAL_FAILURE(await_the_hold(check));
-  ASSERT_NO_FATAL_FAILURE(signal_during_the_hold(SIGTSTP));
-  int status = job_status();
-  ASSERT_TRUE(stopped_by(status, SIGTSTP)) << "wait status " << status;
-  EXPECT_EQ(mode_difference_from_before(), "");
-  ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
-  ASSERT_TRUE(give_terminal_to_job(shell_, true));
-  ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
-  status = job_status();
-  EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
-  EXPECT_EQ(mode_difference_from(shell_mode_), "");
+  for (const auto &hold : holds) {
+    SCOPED_TRACE(hold.name);
+    int held = call_number(calls, "TIOCGPGRP", 1, true);
+    if (hold.mode_read) held = call_number(calls, "TCGETS", held);
+    ASSERT_NO_FATAL_FAILURE(start_job_holding(held, true, false));
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
+    ASSERT_NO_FATAL_FAILURE(type("x"));
+    ASSERT_NO_FATAL_FAILURE(await_the_hold(held));
+    ASSERT_NO_FATAL_FAILURE(signal_during_the_hold(SIGTSTP));
+    int status = job_status();
+    ASSERT_TRUE(stopped_by(status, SIGTSTP)) << "wait status " << status;
+    EXPECT_EQ(mode_difference_from_before(), "");
+    ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+    ASSERT_TRUE(give_terminal_to_job(shell_, true));
+    ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
+    status = job_status();
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+    EXPECT_EQ(mode_difference_from(shell_mode_), "");
+    end_job_shell(&shell_);
+    read_available(pair_.master, 0);
+  }
+}
+
+// Key mode changed in part while the job holds the terminal, as stty time 5
+// from another terminal does, is still the wait's own: the key ends the wait
+// with the saved mode put back, after a stop and fg as well.
+TEST_F(UnderAShell, KeyModeChangedInPartIsStillUndone) {
+  const struct {
+    const char *name;
+    int stop;  // before the change, followed by fg; or 0
+  } ways[] = {
+      {"without a stop", 0},
+      {"after SIGTSTP and fg", SIGTSTP},
+      {"after SIGSTOP and fg", SIGSTOP},
+  };
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.name);
+    if (way.stop != 0 && under_memcheck()) {
+      printf("Skipped the row \"%s\": %s\n", way.name, STOPS_UNDER_MEMCHECK);
+      continue;
+    }
+    ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
+    ASSERT_NO_FATAL_FAILURE(read_the_line());
+    shell_mode_ = before_;
+    if (way.stop != 0) {
+      ASSERT_EQ(kill(shell_.job, way.stop), 0);
+      ASSERT_TRUE(stopped_by(job_status(), way.stop));
+      ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+      ASSERT_TRUE(give_terminal_to_job(shell_, true));
+      ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
+      ASSERT_NO_FATAL_FAILURE(await_key_mode_again("key mode after fg", shell_mode_));
+    }
+    struct termios changed;
+    ASSERT_EQ(tcgetattr(pair_.slave, &changed), 0);
+    changed.c_cc[VTIME] = 5;
+    ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &changed), 0);
+    ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
+    end_job_shell(&shell_);
+  }
 }
 
 // Started in the background, the program stops when it would take the
