@@ -100,11 +100,9 @@ sigset_t handled_signals;
 // The signal mask of the caller, restored at the end. During the wait SIGCONT
 // is blocked except inside pselect() and while the terminal is taken, so that
 // a continue can never slip in between the check of the flag and the wait for
-// input. While the terminal is taken, the stop signals that can be caught are
-// held off instead, so that such a stop comes before or after.
+// input.
 sigset_t caller_mask;
 sigset_t input_wait_mask;
-sigset_t taking_mask;
 
 struct sigaction previous_actions[SIGNAL_LIMIT];
 bool handler_installed[SIGNAL_LIMIT];
@@ -283,8 +281,6 @@ void install_guards() {
   // still has the action it came with meanwhile, which a continue ignores.)
   sigprocmask(SIG_UNBLOCK, &continue_only, &caller_mask);
   sigprocmask(SIG_BLOCK, &continue_only, &input_wait_mask);
-  taking_mask = input_wait_mask;
-  for (int signal_number : STOPPING_SIGNALS) sigaddset(&taking_mask, signal_number);
   continued = 0;
 
   for (int signal_number : ENDING_SIGNALS) guard_signal(signal_number, restore_and_end);
@@ -335,7 +331,8 @@ struct termios key_mode(const struct termios &mode) {
 }
 
 // Notes key mode as about to be put on, just before it is set: from then
-// on, the saved mode is the one to put back. What a continue compares the
+// on, the saved mode is the one to put back over it. Until it is set, a mode
+// in force that a continue may have left stays (see keys_set_since()). What a continue compares the
 // mode in force against is key mode as the process set it, not as read back
 // afterwards: a SIGSTOP, which no mask holds off, may come before such a
 // read, and the mode read be one that a shell set meanwhile. The terminal
@@ -346,26 +343,36 @@ void note_keys_set(const struct termios &keys, bool from_background) {
   sigprocmask(SIG_BLOCK, &handled_signals, &outside);
   keys_set_from_background = from_background;
   applied_mode = keys;
-  continued_since_keys_set = 0;
+  sigprocmask(SIG_SETMASK, &outside, nullptr);
+}
+
+// Key mode is set, and no continue has come since the mode was read (the
+// count is continues_before then): a mode in force other than key mode as
+// set is now key mode changed in part.
+void keys_set_since(int continues_before) {
+  sigset_t outside;
+  sigprocmask(SIG_BLOCK, &handled_signals, &outside);
+  if (continues == continues_before) continued_since_keys_set = 0;
   sigprocmask(SIG_SETMASK, &outside, nullptr);
 }
 
 // Saves the mode in force and puts key mode on, once the process holds the
-// terminal. The mode is read and saved, and key mode set at the front, with
-// the stop signals that can be caught held off, so that such a stop cannot
-// come in between and have the mode from before it saved. A SIGSTOP can: its
-// continue closes the descriptor that key mode is set on, the set fails, and
-// the mode is read again; so does any continue that comes before the set, and
-// one that comes after it has the mode read again too. From the background,
-// setting the mode raises SIGTTOU, which stops the process until a shell
-// hands it the terminal and continues it; the set then fails with EINTR, and
-// the mode is read again, so the one saved is the one in force at the front.
-// Where the parent ignores or blocks SIGTTOU, the mode is set from the
-// background, and the wait goes on there.
+// terminal. A stop can come anywhere in between: a stop signal that the
+// process catches has its handler run at once, before key mode is set, and
+// leaves any mode but key mode as set; a SIGSTOP is seen by its continue.
+// Either continue has the mode read again, and closes the descriptor that key
+// mode is set on, so that key mode built from the mode read before the stop
+// fails to be set. (A stop signal right after the continue may discard the
+// SIGCONT before its handler runs; the stop's own handler runs then, as the
+// process goes on.) From the background, setting the mode raises SIGTTOU,
+// which stops the process until a shell hands it the terminal and continues
+// it; the set then fails with EINTR, and the mode is read again, so the one
+// saved is the one in force at the front. Where the parent ignores or blocks
+// SIGTTOU, the mode is set from the background, and the wait goes on there.
 bool take_terminal() {
   for (;;) {
     sigset_t outside;
-    sigprocmask(SIG_SETMASK, &taking_mask, &outside);  // a pending continue is noted here
+    sigprocmask(SIG_SETMASK, &input_wait_mask, &outside);  // a pending continue is noted here
     int continues_before = continues;
     continued = 0;
     struct termios current;
@@ -376,14 +383,10 @@ bool take_terminal() {
     if (!(mode_to_restore && same_mode(current, applied_mode))) set_saved_mode(current);
     struct termios keys = key_mode(saved_mode);
     bool in_front = terminal_in_hand();
-    bool from_here = in_front || !background_set_stops();
-    // A stop here comes from the set, or before it: its handler finds the
-    // terminal in another group's hands and leaves the mode, and notes the
-    // continue.
-    if (!from_here) sigprocmask(SIG_SETMASK, &input_wait_mask, nullptr);
-    note_keys_set(keys, from_here && !in_front);
+    note_keys_set(keys, !in_front && !background_set_stops());
     bool set = tcsetattr(keys_fd, TCSANOW, &keys) == 0;
     int set_errno = errno;
+    if (set) keys_set_since(continues_before);
     sigprocmask(SIG_SETMASK, &outside, nullptr);
     if (continues != continues_before) continue;
     if (set) return true;
