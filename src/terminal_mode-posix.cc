@@ -87,10 +87,10 @@ volatile sig_atomic_t continues = 0;
 volatile sig_atomic_t keys_fd = -1;
 
 // Set by the SIGCONT handler, and by a stop's once the process goes on, and
-// cleared only as key mode is set again.
-// Until then, the mode in force may be one that a stop has put back or that
-// the shell set while the process was stopped (by SIGSTOP too, which no
-// handler sees), and it stays unless it is still key mode as the process set it.
+// cleared only once key mode is set again with no continue since. Until
+// then, the mode in force may be one that a stop has put back or that the
+// shell set while the process was stopped (by SIGSTOP too, which no handler
+// sees), and it stays unless it is still key mode as the process set it.
 volatile sig_atomic_t continued_since_keys_set = 0;
 
 // Every signal that has a handler of ours during the wait; blocked while one
@@ -170,8 +170,8 @@ struct termios mode_found;
 // stop has otherwise put the saved mode back already, or the shell has set
 // its own since, and the mode in force stays. (A mode with line input is
 // never key mode: that holds even where an emulator hides a pending
-// continue.) True when the saved mode went back. Async-signal-safe, as is everything the
-// handlers below call; called with the handled signals blocked.
+// continue.) True when the saved mode went back. Async-signal-safe, as is
+// everything the handlers below call; called with the handled signals blocked.
 bool put_saved_mode_back() {
   if (!mode_to_restore) return false;
   bool in_hand = terminal_in_hand();
@@ -332,12 +332,12 @@ struct termios key_mode(const struct termios &mode) {
 
 // Notes key mode as about to be put on, just before it is set: from then
 // on, the saved mode is the one to put back over it. Until it is set, a mode
-// in force that a continue may have left stays (see keys_set_since()). What a continue compares the
-// mode in force against is key mode as the process set it, not as read back
-// afterwards: a SIGSTOP, which no mask holds off, may come before such a
-// read, and the mode read be one that a shell set meanwhile. The terminal
-// keeps the mode as set: it is a mode read from the terminal, with only line
-// discipline flags and VMIN and VTIME changed.
+// in force that a continue may have left stays (see keys_set_since()). What
+// a continue compares the mode in force against is key mode as the process
+// set it, not as read back afterwards: a SIGSTOP, which no mask holds off,
+// may come before such a read, and the mode read be one that a shell set
+// meanwhile. The terminal keeps the mode as set: it is a mode read from the
+// terminal, with only line discipline flags and VMIN and VTIME changed.
 void note_keys_set(const struct termios &keys, bool from_background) {
   sigset_t outside;
   sigprocmask(SIG_BLOCK, &handled_signals, &outside);
