@@ -509,14 +509,14 @@ class trial {
     // At the front it takes the mode in force as the one to restore, unless
     // that is still its key mode.
     state_ = RUNNING;
+    retake_unseen_ = in_force_.keys;
     if (!in_force_.keys) restore_ = in_force_.mode;
     in_force_.keys = true;
     taking_pending_ = true;
     if (!awaited && random_.chance(raw ? 90 : 50)) {
       // It may not have taken the terminal yet; the stop may discard the
-      // continue before the program's handler of it runs.
-      // Another stop signal than the one it stopped by, whose handler is
-      // still to go on.
+      // continue before the program's handler of it runs. Another stop
+      // signal than the one it stopped by, whose handler is still to go on.
       int signal_number = catchable_stop();
       while (signal_number == last_stop_) signal_number = catchable_stop();
       stop_by(signal_number, " at once");
@@ -598,6 +598,7 @@ class trial {
     int signal_number = strays[random_.below(static_cast<int>(strays.size()))];
     note("stray " + signal_name(signal_number));
     if (kill(shell_.job, signal_number) != 0) return (void)fail("kill failed");
+    if (signal_number == SIGCONT) retake_unseen_ = true;
     if (!expect_still_waiting("after the stray signal")) return;
     if (state_ == RUNNING && !taking_pending_) expect_mode("after the stray signal");
   }
@@ -622,8 +623,10 @@ class trial {
   }
 
   void final_event() {
-    if (!restricted() && state_ == RUNNING && random_.chance(35)) {
-      // The shell takes the terminal without a stop, leaving key mode.
+    if (!restricted() && state_ == RUNNING && !retake_unseen_ && random_.chance(35)) {
+      // The shell takes the terminal without a stop, leaving key mode; not
+      // while the program may still be taking it again after a continue,
+      // which it would then do from the background.
       if (taking_pending_ && !await_key_mode("before the shell takes the terminal")) return;
       note("the shell takes the terminal without a stop");
       if (!give_terminal_to_job(shell_, false)) return (void)fail("the shell could not take it");
@@ -749,6 +752,9 @@ class trial {
   bool had_stop_ = false;
   int last_stop_ = 0;
   bool background_sets_ = false;  // the parent ignores or blocks SIGTTOU
+  // Continued with key mode in force: the program takes the terminal again,
+  // and nothing shows when it is done.
+  bool retake_unseen_ = false;
   bool sigstop_allowed_ = true;
   int ignored_ = 0;
   std::string schedule_;
