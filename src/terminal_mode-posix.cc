@@ -1,6 +1,8 @@
 // POSIX.1-2008 is enough: what lies outside it is guarded.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/select.h>
 #include <termios.h>
@@ -74,23 +76,31 @@ struct termios applied_mode;
 // wait for input picks it up, and takes the terminal again.
 volatile sig_atomic_t continued = 0;
 
-// Set by the SIGCONT handler, and cleared only as key mode is set again.
-// Until then, the mode in force may be one that a stop has put back or that
-// the shell set while the process was stopped (by SIGSTOP too, which no
-// handler sees), and it stays unless it is still key mode as the process set it.
+// The continues so far, counted with the flags: a mode read while the count
+// has not moved since was read after the last stop.
+volatile sig_atomic_t continues = 0;
+
+// A descriptor of the terminal that serves only to set key mode, and that a
+// continue closes: key mode built from a mode read before a stop (a SIGSTOP,
+// which no mask holds off, may land just before the set) then fails to be
+// set, and the mode is read again. -1 outside the wait.
+volatile sig_atomic_t keys_fd = -1;
+
+// Set by the SIGCONT handler, and by a stop's once the process goes on, and
+// cleared only once key mode is set again with no continue since. Until
+// then, the mode in force may be one that a stop has put back or that the
+// shell set while the process was stopped (by SIGSTOP too, which no handler
+// sees), and it stays unless it is still key mode as the process set it.
 volatile sig_atomic_t continued_since_keys_set = 0;
 
 // Every signal that has a handler of ours during the wait; blocked while one
 // of the handlers runs.
 sigset_t handled_signals;
 
-// The signals that stop the process or continue it: held off while the
-// terminal is taken or given back, so that a stop comes before or after.
-sigset_t stop_signals;
-
 // The signal mask of the caller, restored at the end. During the wait SIGCONT
-// is blocked except inside pselect(), so that a continue can never slip in
-// between the check of the flag and the wait for input.
+// is blocked except inside pselect() and while the terminal is taken, so that
+// a continue can never slip in between the check of the flag and the wait for
+// input.
 sigset_t caller_mask;
 sigset_t input_wait_mask;
 
@@ -105,10 +115,12 @@ bool terminal_in_hand() {
   return front < 0 || front == getpgrp();
 }
 
-// The saved mode may go back unless another process group holds the terminal
-// and the key mode in force was put on from the front: then the shell has
-// taken the terminal back and set its own mode, which stays.
-bool may_restore() { return keys_set_from_background || terminal_in_hand(); }
+// True when a mode set from the background raises SIGTTOU and stops the
+// process; false when the parent ignores or blocks SIGTTOU, and the kernel
+// lets the set go through from there.
+bool background_set_stops() {
+  return handler_installed[SIGTTOU] && sigismember(&caller_mask, SIGTTOU) != 1;
+}
 
 bool same_mode(const struct termios &a, const struct termios &b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -150,20 +162,28 @@ bool continued_since_keys_were_set() { return continued_since_keys_set || contin
 struct termios mode_found;
 
 // Puts the saved mode back, where it is still this process's to put back:
-// over key mode as the process set it, and over another mode only while no
-// continue has come since key mode was set and the mode has no line input,
-// so that it is key mode changed in part by someone else. A stop has
-// otherwise put the saved mode back already, or the shell has set its own
-// since, and the mode in force stays. (A mode with line input is never key
-// mode: that holds even where an emulator hides a pending continue.) True
-// when the saved mode went back. Async-signal-safe, as is everything the
-// handlers below call; called with the handled signals blocked.
+// over key mode as the process set it, whoever holds the terminal, unless a
+// set from the background would stop the process; and over another mode only
+// while the process holds the terminal (or put key mode on from the
+// background), no continue has come since key mode was set, and the mode has
+// no line input, so that it is key mode changed in part by someone else. A
+// stop has otherwise put the saved mode back already, or the shell has set
+// its own since, and the mode in force stays. (A mode with line input is
+// never key mode: that holds even where an emulator hides a pending
+// continue.) True when the saved mode went back. Async-signal-safe, as is
+// everything the handlers below call; called with the handled signals blocked.
 bool put_saved_mode_back() {
-  if (!mode_to_restore || !may_restore()) return false;
-  if (read_mode(&mode_found) && !same_mode(mode_found, applied_mode) &&
-      ((mode_found.c_lflag & ICANON) || continued_since_keys_were_set())) {
-    return false;
+  if (!mode_to_restore) return false;
+  bool in_hand = terminal_in_hand();
+  // The handlers' mask holds SIGTTOU off, and the kernel would let a set from
+  // the background through: it is left where the caller's SIGTTOU would stop it.
+  if (!in_hand && background_set_stops()) return false;
+  bool found = read_mode(&mode_found);
+  if (found && same_mode(mode_found, applied_mode)) {
+    return tcsetattr(terminal_fd, TCSANOW, &saved_mode) == 0;
   }
+  if (!(keys_set_from_background || in_hand)) return false;
+  if (found && ((mode_found.c_lflag & ICANON) || continued_since_keys_were_set())) return false;
   return tcsetattr(terminal_fd, TCSANOW, &saved_mode) == 0;
 }
 
@@ -198,22 +218,35 @@ void restore_and_end(int signal_number) {
   errno = saved_errno;
 }
 
+// What a continue changes: the wait takes the terminal again, no mode goes
+// back over another until it has, and a mode read before it is read again.
+// Async-signal-safe; errno is the caller's to keep.
+void note_continued() {
+  continued_since_keys_set = 1;
+  continued = 1;
+  continues = continues == SIG_ATOMIC_MAX ? 0 : continues + 1;
+  if (keys_fd >= 0) close(keys_fd);
+}
+
 // The shell gets its terminal back as it was. Once the process goes on (or
-// at once, in an orphaned process group, where the stop is dropped), the wait
-// for input puts key mode on again.
+// at once, in an orphaned process group, where the stop is dropped), it has
+// been continued, whether or not the SIGCONT's own handler ever runs: a stop
+// signal that comes before it discards the SIGCONT, which this handler holds
+// off. The wait for input then puts key mode on again.
 void restore_and_stop(int signal_number) {
   int saved_errno = errno;
   put_saved_mode_back();
   keys_set_from_background = 0;
   take_default_action(signal_number);
   install_handler(signal_number, restore_and_stop);
-  continued = 1;
+  note_continued();
   errno = saved_errno;
 }
 
 void note_continue(int) {
-  continued_since_keys_set = 1;
-  continued = 1;
+  int saved_errno = errno;
+  note_continued();
+  errno = saved_errno;
 }
 
 // A signal that the parent left ignored stays ignored. SIGCONT continues the
@@ -233,9 +266,6 @@ void add_handled_signals() {
        ++signal_number) {
     sigaddset(&handled_signals, signal_number);
   }
-  sigemptyset(&stop_signals);
-  for (int signal_number : STOPPING_SIGNALS) sigaddset(&stop_signals, signal_number);
-  sigaddset(&stop_signals, SIGCONT);
   for (int signal_number : STOPPING_SIGNALS) sigaddset(&handled_signals, signal_number);
   sigaddset(&handled_signals, SIGCONT);
 }
@@ -272,6 +302,12 @@ void remove_guards() {
   sigprocmask(SIG_SETMASK, &caller_mask, nullptr);
 }
 
+// Once the guards are gone, so that no continue closes it meanwhile.
+void close_keys_fd() {
+  if (keys_fd >= 0) close(keys_fd);
+  keys_fd = -1;
+}
+
 void set_saved_mode(const struct termios &mode) {
   sigset_t outside;
   sigprocmask(SIG_BLOCK, &handled_signals, &outside);
@@ -294,75 +330,67 @@ struct termios key_mode(const struct termios &mode) {
   return keys;
 }
 
-// True when a mode set from the background raises SIGTTOU and stops the
-// process; false when the parent ignores or blocks SIGTTOU, and the kernel
-// lets the set go through from there.
-bool background_set_stops() {
-  return handler_installed[SIGTTOU] && sigismember(&caller_mask, SIGTTOU) != 1;
-}
-
 // Notes key mode as about to be put on, just before it is set: from then
-// on, the saved mode is the one to put back. What a continue compares the
-// mode in force against is key mode as the process set it, not as read back
-// afterwards: a SIGSTOP, which no mask holds off, may come before such a
-// read, and the mode read be one that a shell set meanwhile. The terminal
-// keeps the mode as set: it is a mode read from the terminal, with only line
-// discipline flags and VMIN and VTIME changed.
+// on, the saved mode is the one to put back over it. Until it is set, a mode
+// in force that a continue may have left stays (see keys_set_since()). What
+// a continue compares the mode in force against is key mode as the process
+// set it, not as read back afterwards: a SIGSTOP, which no mask holds off,
+// may come before such a read, and the mode read be one that a shell set
+// meanwhile. The terminal keeps the mode as set: it is a mode read from the
+// terminal, with only line discipline flags and VMIN and VTIME changed.
 void note_keys_set(const struct termios &keys, bool from_background) {
   sigset_t outside;
   sigprocmask(SIG_BLOCK, &handled_signals, &outside);
   keys_set_from_background = from_background;
   applied_mode = keys;
-  continued_since_keys_set = 0;
+  sigprocmask(SIG_SETMASK, &outside, nullptr);
+}
+
+// Key mode is set, and no continue has come since the mode was read (the
+// count is continues_before then): a mode in force other than key mode as
+// set is now key mode changed in part.
+void keys_set_since(int continues_before) {
+  sigset_t outside;
+  sigprocmask(SIG_BLOCK, &handled_signals, &outside);
+  if (continues == continues_before) continued_since_keys_set = 0;
   sigprocmask(SIG_SETMASK, &outside, nullptr);
 }
 
 // Saves the mode in force and puts key mode on, once the process holds the
-// terminal. The mode is read and saved, and key mode set at the front, with
-// the stop signals blocked, so that a stop cannot come in between and have
-// the mode from before it saved. From the background, setting the mode raises
-// SIGTTOU, which stops the process until a shell hands it the terminal and
-// continues it; the set then fails with EINTR, and the mode is read again, so
-// the one saved is the one in force at the front. Where the parent ignores
+// terminal. A stop can come anywhere in between: a stop signal that the
+// process catches has its handler run at once, before key mode is set, and
+// leaves any mode but key mode as set; a SIGSTOP is seen by its continue.
+// Either continue has the mode read again, and closes the descriptor that key
+// mode is set on, so that key mode built from the mode read before the stop
+// fails to be set. (A stop signal right after the continue may discard the
+// SIGCONT before its handler runs; the stop's own handler runs then, as the
+// process goes on.) From the background, setting the mode raises SIGTTOU,
+// which stops the process until a shell hands it the terminal and continues
+// it; the set then fails with EINTR, and the mode is read again, so the one
+// saved is the one in force at the front. Where the parent ignores or blocks
 // SIGTTOU, the mode is set from the background, and the wait goes on there.
 bool take_terminal() {
   for (;;) {
     sigset_t outside;
-    sigprocmask(SIG_BLOCK, &stop_signals, &outside);
+    sigprocmask(SIG_SETMASK, &input_wait_mask, &outside);  // a pending continue is noted here
+    int continues_before = continues;
     continued = 0;
     struct termios current;
-    if (!read_mode(&current)) {
+    if (dup2(terminal_fd, keys_fd) != keys_fd || !read_mode(&current)) {
       sigprocmask(SIG_SETMASK, &outside, nullptr);
       return false;
     }
     if (!(mode_to_restore && same_mode(current, applied_mode))) set_saved_mode(current);
     struct termios keys = key_mode(saved_mode);
     bool in_front = terminal_in_hand();
-    bool from_here = in_front || !background_set_stops();
-    if (from_here) note_keys_set(keys, !in_front);
-    if (continue_pending()) {
-      // A SIGSTOP, which no mask holds off, has come since the mode was read,
-      // and the shell may have set its own meanwhile: it is read again.
-      sigprocmask(SIG_SETMASK, &outside, nullptr);
-      take_pending_continue();
-      continue;
-    }
-    if (from_here) {
-      bool set = tcsetattr(terminal_fd, TCSANOW, &keys) == 0;
-      sigprocmask(SIG_SETMASK, &outside, nullptr);
-      return set;
-    }
+    note_keys_set(keys, !in_front && !background_set_stops());
+    bool set = tcsetattr(keys_fd, TCSANOW, &keys) == 0;
+    int set_errno = errno;
+    if (set) keys_set_since(continues_before);
     sigprocmask(SIG_SETMASK, &outside, nullptr);
-    // A stop here comes from the set, or before it: its handler finds the
-    // terminal in another group's hands and leaves the mode, and notes the
-    // continue.
-    note_keys_set(keys, false);
-    if (tcsetattr(terminal_fd, TCSANOW, &keys) == 0) {
-      // The shell handed the terminal over in between. A stop since then has
-      // put the saved mode back, and the wait takes the terminal again.
-      return true;
-    }
-    if (errno != EINTR) return false;
+    if (continues != continues_before) continue;
+    if (set) return true;
+    if (set_errno != EINTR) return false;
   }
 }
 
@@ -375,10 +403,13 @@ bool key_mode_on(int fd) {
   keys_set_from_background = 0;
   continued_since_keys_set = 0;
   memset(&applied_mode, 0, sizeof applied_mode);
+  keys_fd = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (keys_fd < 0) return false;
   install_guards();
   if (take_terminal()) return true;
   mode_to_restore = 0;
   remove_guards();
+  close_keys_fd();
   return false;
 }
 
@@ -411,5 +442,6 @@ bool key_mode_off() {
   mode_to_restore = 0;
   keys_set_from_background = 0;
   remove_guards();
+  close_keys_fd();
   return restored;
 }

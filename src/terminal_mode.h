@@ -1,10 +1,12 @@
 // The terminal's mode around the key wait at a POSIX terminal. The mode in
 // force is saved and key mode put on. A signal that ends or stops the process
 // during the wait puts the saved mode back first, while the process holds the
-// terminal, or wherever it put key mode on from the background itself; a
-// continue takes the mode in force as the one to save and puts key mode on
-// again. From a stop until key mode is on again, no mode goes back over
-// another: the mode in force stays, unless it is still key mode as the
+// terminal, or wherever it put key mode on from the background itself, and
+// over key mode as it set it whoever holds the terminal, unless a set from
+// the background would stop the process; a continue takes the mode in force
+// as the one to save and puts key mode on again, built from a mode read since
+// the last stop. From a stop until key mode is on again, no mode goes back
+// over another: the mode in force stays, unless it is still key mode as the
 // process set it. The signal handlers are async-signal-safe.
 #ifndef ZERO_FINDER_TERMINAL_MODE_H_
 #define ZERO_FINDER_TERMINAL_MODE_H_
@@ -25,8 +27,9 @@ bool terminal_input_ready(int timeout_ms);
 
 // Puts the saved mode back and removes the guards. False when the mode could
 // not be restored, when another process group has taken the terminal back
-// from this process by now (its mode is then left to that group), or when a
-// stop since key mode was last set has left another mode in force (it stays).
+// from this process by now and changed its mode (that mode is then left to
+// it) or the set would stop the process there, or when a stop since key mode
+// was last set has left another mode in force (it stays).
 bool key_mode_off();
 
 #endif  // ZERO_FINDER_TERMINAL_MODE_H_

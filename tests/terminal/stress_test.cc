@@ -41,6 +41,16 @@ const int NATIVE_TRIALS = 100;
 const int EMULATED_TRIALS = 60;
 const int MEMCHECK_TRIALS = 20;
 
+// The variables that choose the trials: one to replay, or how many to run.
+const char REPLAY_VARIABLE[] = "STRESS_SEED";
+const char COUNT_VARIABLE[] = "STRESS_TRIALS";
+
+long now_us() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000L + now.tv_nsec / 1000L;
+}
+
 // The trial's own random numbers, the same for a trial number on every system.
 struct random_numbers {
   uint64_t state;
@@ -88,9 +98,16 @@ std::string signal_name(int number) {
 // user had them.
 const tcflag_t LINE_END_FLAGS = INLCR | IGNCR | ICRNL;
 
-// A cooked mode as a user or a shell might set, from the terminal's usual one.
-struct termios random_mode(random_numbers *random, const struct termios &usual) {
+// A cooked mode as a user or a shell might set, from the terminal's usual one;
+// with raw, at times one without line input or echo, as a line editor sets
+// (its read timeout tells it from key mode).
+struct termios random_mode(random_numbers *random, const struct termios &usual, bool raw = false) {
   struct termios mode = usual;
+  if (raw && random->chance(50)) {
+    mode.c_lflag &= ~(ICANON | ECHO);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 1;
+  }
   const tcflag_t local_toggles[] = {ECHOCTL, ECHOKE, ECHOE};
   const tcflag_t input_toggles[] = {IXANY, IMAXBEL, IUTF8};
   for (tcflag_t flag : local_toggles) {
@@ -115,9 +132,10 @@ std::string describe_mode(const struct termios &mode, const struct termios &usua
     tcflag_t bit;
     const char *name;
   } flags[] = {
-      {true, ECHOCTL, "echoctl"}, {true, ECHOKE, "echoke"},    {true, ECHOE, "echoe"},
-      {false, IXANY, "ixany"},    {false, IMAXBEL, "imaxbel"}, {false, IUTF8, "iutf8"},
-      {false, INLCR, "inlcr"},    {false, IGNCR, "igncr"},     {false, ICRNL, "icrnl"},
+      {true, ICANON, "icanon"},    {true, ECHO, "echo"},    {true, ECHOCTL, "echoctl"},
+      {true, ECHOKE, "echoke"},    {true, ECHOE, "echoe"},  {false, IXANY, "ixany"},
+      {false, IMAXBEL, "imaxbel"}, {false, IUTF8, "iutf8"}, {false, INLCR, "inlcr"},
+      {false, IGNCR, "igncr"},     {false, ICRNL, "icrnl"},
   };
   std::string changes;
   for (const auto &flag : flags) {
@@ -132,6 +150,9 @@ std::string describe_mode(const struct termios &mode, const struct termios &usua
   }
   if (mode.c_cc[VKILL] != usual.c_cc[VKILL]) {
     changes += std::string(changes.empty() ? "" : " ") + "kill " + std::to_string(mode.c_cc[VKILL]);
+  }
+  if (mode.c_cc[VTIME] != usual.c_cc[VTIME]) {
+    changes += std::string(changes.empty() ? "" : " ") + "time " + std::to_string(mode.c_cc[VTIME]);
   }
   std::string rest = mode_difference(usual, mode);
   return changes.empty() && rest.empty() ? "the usual mode" : "mode [stty " + changes + "]";
@@ -197,6 +218,13 @@ sleep_seen sleeping_in_pselect(pid_t pid) {
   std::string call = file_text("/proc/" + std::to_string(pid) + "/syscall");
   if (call.empty()) return NOT_SHOWN;
   return call[0] >= '0' && call[0] <= '9' ? SLEEPING : NOT_SLEEPING;
+}
+
+// The number of the system call the process is in, or "running", as
+// /proc/PID/syscall shows it.
+std::string system_call_of(pid_t pid) {
+  std::string call = file_text("/proc/" + std::to_string(pid) + "/syscall");
+  return call.substr(0, call.find(' '));
 }
 
 // Why SIGSTOP is left out of the schedules here, or "" when it is not.
@@ -340,18 +368,31 @@ class trial {
     struct termios first = random_mode(&random_, usual_);
     const int ignorable[] = {0, 0, 0, SIGINT, SIGHUP};
     ignored_ = random_.pick(ignorable);
-    bool in_front = restricted() || random_.chance(75);
+    // Where the parent ignores or blocks SIGTTOU, the program sets its mode
+    // from the background too: such a trial starts at the front, and goes to
+    // the background only in a continue that a SIGSTOP cuts short.
+    enum { SIGTTOU_DEFAULT, SIGTTOU_IGNORED, SIGTTOU_BLOCKED };
+    const int sigttou_kinds[] = {SIGTTOU_DEFAULT, SIGTTOU_DEFAULT, SIGTTOU_IGNORED,
+                                 SIGTTOU_BLOCKED};
+    int sigttou = random_.pick(sigttou_kinds);
+    background_sets_ = sigttou != SIGTTOU_DEFAULT;
+    bool in_front = restricted() || background_sets_ || random_.chance(75);
     tcsetattr(pair_.slave, TCSANOW, &first);
     child_setup setup;
     setup.command = program_command();
     setup.terminal = pair_.slave;
     for (int &stream : setup.streams) stream = pair_.slave;
     if (ignored_ != 0) setup.ignored_signals.push_back(ignored_);
+    if (sigttou == SIGTTOU_IGNORED) setup.ignored_signals.push_back(SIGTTOU);
+    if (sigttou == SIGTTOU_BLOCKED) setup.blocked_signals.push_back(SIGTTOU);
     setup.core_limit = 1;  // no core file for the crash signals, wherever the system writes them
     setup.directory = scratch_;
     note(std::string("start ") + (in_front ? "in the front" : "in the background") + " in " +
          describe_mode(first, usual_) +
-         (ignored_ != 0 ? ", " + signal_name(ignored_) + " ignored by the parent" : ""));
+         (ignored_ != 0 ? ", " + signal_name(ignored_) + " ignored by the parent" : "") +
+         (sigttou == SIGTTOU_IGNORED   ? ", SIGTTOU ignored by the parent"
+          : sigttou == SIGTTOU_BLOCKED ? ", SIGTTOU blocked by the parent"
+                                       : ""));
     restore_ = first;
     in_force_.mode = first;
     shell_ = start_job(setup, in_front);
@@ -389,7 +430,7 @@ class trial {
         stop();
         break;
       case CONTINUE:
-        continue_job(random_.chance(70));
+        continue_job(random_.chance(background_sets_ ? 40 : 70));
         break;
       case SHELL_MODE:
         shell_sets_mode();
@@ -402,10 +443,15 @@ class trial {
     }
   }
 
-  void stop() {
-    const int stops[] = {SIGTSTP, SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP};
+  // A stop signal that the program catches, SIGTTOU only where it stops.
+  int catchable_stop() {
+    const int stops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
     int signal_number = random_.pick(stops);
-    if (signal_number == SIGSTOP && !sigstop_allowed_) signal_number = SIGTSTP;
+    return signal_number == SIGTTOU && background_sets_ ? SIGTSTP : signal_number;
+  }
+
+  void stop() {
+    int signal_number = random_.chance(20) && sigstop_allowed_ ? SIGSTOP : catchable_stop();
     if (signal_number == SIGSTOP) {
       // No mask holds SIGSTOP off: one that lands while the program takes
       // the terminal, between reading the mode and setting key mode, lets a
@@ -415,10 +461,15 @@ class trial {
       if (taking_pending_ && !await_key_mode("before SIGSTOP")) return;
       if (!await_sleep_in_the_wait("before SIGSTOP")) return;
     }
-    note(signal_name(signal_number));
+    stop_by(signal_number, "");
+  }
+
+  void stop_by(int signal_number, const char *how) {
+    note(signal_name(signal_number) + how);
     if (kill(shell_.job, signal_number) != 0) return (void)fail("kill failed");
     if (!expect_stopped_by(signal_number)) return;
     had_stop_ = true;
+    last_stop_ = signal_number;
     state_ = STOPPED;
     taking_pending_ = false;
     // A stop it can catch gives the terminal back as the program found it;
@@ -433,11 +484,18 @@ class trial {
   // fg (to_front) or bg, or a plain continue where the job still holds the
   // terminal.
   void continue_job(bool to_front) {
+    if (background_sets_ && !to_front) {
+      if (sigstop_allowed_) return continue_cut_short();
+      to_front = true;
+    }
     if (to_front && !holds_terminal_) {
       if (!give_terminal_to_job(shell_, true)) return (void)fail("the shell could not hand over");
       holds_terminal_ = true;
     }
-    bool awaited = random_.chance(60);
+    // A stop at once is most telling after the shell's raw mode, which the
+    // program must leave.
+    bool raw = !(in_force_.mode.c_lflag & ICANON) && !in_force_.keys;
+    bool awaited = random_.chance(raw ? 20 : 50);
     note(to_front          ? std::string("fg") + (awaited ? "" : " (key mode not awaited)")
          : holds_terminal_ ? "SIGCONT, the job holding the terminal"
                            : "bg");
@@ -451,15 +509,77 @@ class trial {
     // At the front it takes the mode in force as the one to restore, unless
     // that is still its key mode.
     state_ = RUNNING;
+    retake_unseen_ = in_force_.keys;
     if (!in_force_.keys) restore_ = in_force_.mode;
     in_force_.keys = true;
     taking_pending_ = true;
-    if (awaited) await_key_mode("after the continue");
+    if (!awaited && random_.chance(raw ? 90 : 50)) {
+      // It may not have taken the terminal yet; the stop may discard the
+      // continue before the program's handler of it runs. Another stop
+      // signal than the one it stopped by, whose handler is still to go on.
+      int signal_number = catchable_stop();
+      while (signal_number == last_stop_) signal_number = catchable_stop();
+      stop_by(signal_number, " at once");
+    } else if (awaited) {
+      await_key_mode("after the continue");
+    }
+  }
+
+  // bg, and a SIGSTOP a moment after the program has gone on (once it is in
+  // another system call than the one it was stopped in), which lands where
+  // the program is in taking the terminal from the background; the shell
+  // then sets its mode twice, over whatever the program set. A few times
+  // over: each stop finds the mode the shell set last, or key mode from it.
+  void continue_cut_short() {
+    if (holds_terminal_) {
+      note("the shell takes the terminal");
+      if (!give_terminal_to_job(shell_, false)) return (void)fail("the shell could not take it");
+      holds_terminal_ = false;
+    }
+    for (int times = 4 + random_.below(12); times > 0 && failure_.empty(); --times) {
+      int delay_us = random_.below(12);
+      note("bg, cut short by SIGSTOP " + std::to_string(delay_us) +
+           " us after the program goes on");
+      std::string stopped_in = system_call_of(shell_.job);
+      if (kill(shell_.job, SIGCONT) != 0) return (void)fail("kill failed");
+      // Should it not get to run soon, the stop comes all the same.
+      long gone_on = now_us(), deadline = gone_on + 20000;
+      while (system_call_of(shell_.job) == stopped_in && (gone_on = now_us()) < deadline) {
+      }
+      while (now_us() < gone_on + delay_us) {
+      }
+      if (kill(shell_.job, SIGSTOP) != 0) return (void)fail("kill failed");
+      if (!expect_stopped_by(SIGSTOP)) return;
+      last_stop_ = SIGSTOP;
+      struct termios found;
+      if (tcgetattr(pair_.slave, &found) != 0) return (void)fail("no mode to read");
+      const struct termios &last = in_force_.keys ? restore_ : in_force_.mode;
+      if (!(key_mode_difference(last, found).empty() ||
+            (!in_force_.keys && mode_difference(last, found).empty()))) {
+        return (void)fail("stopped by SIGSTOP: expected " + describe_mode(last, usual_) +
+                          " or key mode from it, found " + key_mode_difference(last, found) +
+                          " (expected key mode against found)");
+      }
+      if (!in_force_.keys) restore_ = in_force_.mode;
+      for (int i = 0; i < 2; ++i) {
+        struct termios mode = random_mode(&random_, usual_);
+        note("the shell sets " + describe_mode(mode, usual_));
+        tcsetattr(pair_.slave, TCSANOW, &mode);
+        in_force_.keys = false;
+        in_force_.mode = mode;
+      }
+    }
   }
 
   void shell_sets_mode() {
     bool take = random_.chance(75) || !holds_terminal_;
-    struct termios mode = random_mode(&random_, usual_);
+    // A raw mode is left out after SIGSTOP: a stop signal that comes at once
+    // after the continue discards it before any handler of the program runs,
+    // and the raw mode would then pass for key mode changed in part. Under an
+    // emulator, which orders the pending signals of a continue its own way,
+    // raw modes are left out altogether.
+    bool raw = last_stop_ != SIGSTOP && !under_an_emulator();
+    struct termios mode = random_mode(&random_, usual_, raw);
     note(std::string(take ? "the shell takes the terminal and sets " : "the shell sets ") +
          describe_mode(mode, usual_));
     if (take && holds_terminal_) {
@@ -478,6 +598,7 @@ class trial {
     int signal_number = strays[random_.below(static_cast<int>(strays.size()))];
     note("stray " + signal_name(signal_number));
     if (kill(shell_.job, signal_number) != 0) return (void)fail("kill failed");
+    if (signal_number == SIGCONT) retake_unseen_ = true;
     if (!expect_still_waiting("after the stray signal")) return;
     if (state_ == RUNNING && !taking_pending_) expect_mode("after the stray signal");
   }
@@ -502,7 +623,16 @@ class trial {
   }
 
   void final_event() {
-    if (!restricted() && random_.chance(45)) {
+    if (!restricted() && state_ == RUNNING && !retake_unseen_ && random_.chance(35)) {
+      // The shell takes the terminal without a stop, leaving key mode; not
+      // while the program may still be taking it again after a continue,
+      // which it would then do from the background.
+      if (taking_pending_ && !await_key_mode("before the shell takes the terminal")) return;
+      note("the shell takes the terminal without a stop");
+      if (!give_terminal_to_job(shell_, false)) return (void)fail("the shell could not take it");
+      holds_terminal_ = false;
+      ending_signal();
+    } else if (!restricted() && random_.chance(45)) {
       ending_signal();
     } else {
       final_key();
@@ -598,9 +728,10 @@ class trial {
                        status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signal_number)) {
       return;
     }
-    // Key mode in force goes back where the program holds the terminal;
-    // any other mode stays.
-    if (in_force_.keys && holds_terminal_) {
+    // Key mode in force goes back where the program holds the terminal, or
+    // where its parent lets it set the mode from the background; any other
+    // mode stays.
+    if (in_force_.keys && (holds_terminal_ || background_sets_)) {
       in_force_.keys = false;
       in_force_.mode = restore_;
     }
@@ -619,6 +750,11 @@ class trial {
   bool holds_terminal_ = false;
   bool taking_pending_ = false;  // continued at the front, key mode not yet seen
   bool had_stop_ = false;
+  int last_stop_ = 0;
+  bool background_sets_ = false;  // the parent ignores or blocks SIGTTOU
+  // Continued with key mode in force: the program takes the terminal again,
+  // and nothing shows when it is done.
+  bool retake_unseen_ = false;
   bool sigstop_allowed_ = true;
   int ignored_ = 0;
   std::string schedule_;
@@ -628,9 +764,9 @@ class trial {
 // The trials to run: STRESS_SEED alone, else 1 to STRESS_TRIALS, else the
 // fixed set for the leg.
 std::vector<uint64_t> trial_numbers() {
-  const char *replay = getenv("STRESS_SEED");
+  const char *replay = getenv(REPLAY_VARIABLE);
   if (replay != nullptr && *replay != '\0') return {strtoull(replay, nullptr, 10)};
-  const char *trials = getenv("STRESS_TRIALS");
+  const char *trials = getenv(COUNT_VARIABLE);
   long count = under_memcheck()      ? MEMCHECK_TRIALS
                : under_an_emulator() ? EMULATED_TRIALS
                                      : NATIVE_TRIALS;
@@ -638,6 +774,60 @@ std::vector<uint64_t> trial_numbers() {
   std::vector<uint64_t> numbers;
   for (long i = 1; i <= count; ++i) numbers.push_back(static_cast<uint64_t>(i));
   return numbers;
+}
+
+// The environment as a test sets it, put back as it was at the end.
+class environment_change {
+ public:
+  environment_change(const char *name, const char *value) : name_(name) {
+    const char *old = getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~environment_change() {
+    if (had_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char *name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// A failure's trial number replays that trial alone, whatever else is set;
+// a count runs trials 1 to N; neither runs the fixed set.
+TEST(JobControlStress, TrialNumbersAreChosenAsTheFailureLineSays) {
+  size_t fixed_count;
+  {
+    environment_change replay(REPLAY_VARIABLE, nullptr);
+    environment_change count(COUNT_VARIABLE, nullptr);
+    fixed_count = trial_numbers().size();
+  }
+  EXPECT_GE(fixed_count, 20u) << "expected a fixed set of trials";
+  const struct {
+    const char *name;
+    const char *replay, *count;
+    std::vector<uint64_t> expected;
+  } cases[] = {
+      {"a trial to replay", "42", nullptr, {42}},
+      {"a trial to replay and a count", "42", "3", {42}},
+      {"a count", nullptr, "3", {1, 2, 3}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    environment_change replay(REPLAY_VARIABLE, c.replay);
+    environment_change count(COUNT_VARIABLE, c.count);
+    EXPECT_EQ(trial_numbers(), c.expected);
+  }
 }
 
 TEST(JobControlStress, RandomSchedulesKeepTheManPagesPromises) {
@@ -662,7 +852,7 @@ TEST(JobControlStress, RandomSchedulesKeepTheManPagesPromises) {
     std::string failure = one.play();
     if (!failure.empty()) {
       ++failed;
-      ADD_FAILURE() << "STRESS_SEED=" << number << ": " << failure
+      ADD_FAILURE() << REPLAY_VARIABLE << "=" << number << ": " << failure
                     << "\n  schedule: " << one.schedule();
     }
     empty_folder(scratch);

@@ -429,14 +429,19 @@ class UnderAShell : public AtATerminal {
 
   // The ioctl calls of a run at the front that a key ends, as strace counts
   // them, to choose the one that a run is to hold.
-  void trace_a_run_ended_by_a_key(std::vector<std::string> *calls) {
-    setup_.command = traced_command(program_command(), trace_path(), 0, 0);
-    ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+  // With syscalls, those calls are traced too (the trace keeps them; calls
+  // holds the ioctl calls alone). Started in the background, the job waits
+  // there: the parent ignores SIGTTOU, and SIGTTIN for the key.
+  void trace_a_run_ended_by_a_key(std::vector<std::string> *calls, bool in_front = true,
+                                  const std::string &syscalls = "ioctl") {
+    setup_.command = traced_command(program_command(), trace_path(), 0, 0, syscalls);
+    ASSERT_NO_FATAL_FAILURE(start_job_at(in_front));
     ASSERT_NO_FATAL_FAILURE(await_key_mode());
     ASSERT_NO_FATAL_FAILURE(type("x"));
     ASSERT_TRUE(exited_with(job_status(), 0)) << "the traced run did not end on its key";
     end_job_shell(&shell_);
     read_available(pair_.master, 0);
+    tcflush(pair_.slave, TCIFLUSH);  // the key, where a read from the background failed
     *calls = traced_calls(trace_path());
     ASSERT_FALSE(calls->empty()) << "strace traced no call";
     setup_.command = program_command();
@@ -506,12 +511,40 @@ int mode_read_call(const std::vector<std::string> &calls) {
   return read;
 }
 
+// The call just before key mode is first set, as a trace names it: its system
+// call, and its number among the calls of that system call.
+struct traced_call {
+  std::string syscall;
+  int number = 0;
+};
+
+traced_call call_before_key_mode(const std::string &trace_path) {
+  std::string text = file_text(trace_path);
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    size_t name_end = line.find('(');
+    if (name_end == std::string::npos || line.compare(0, 3, "---") == 0) continue;
+    if (line.find("TCSETS") != std::string::npos) break;
+    names.push_back(line.substr(0, name_end));
+  }
+  traced_call call;
+  if (names.empty() || start >= text.size()) return call;
+  call.syscall = names.back();
+  for (const std::string &name : names) call.number += name == call.syscall;
+  return call;
+}
+
 // A stop, wherever it lands in the wait, gives the shell the terminal; on the
 // continue the program saves the mode it finds then, whatever the shell
 // changed, a control character alone included, and puts key mode on again.
 TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
   if (under_memcheck()) GTEST_SKIP() << STOPS_UNDER_MEMCHECK;
-  enum held_point { NONE, MODE_READ, KEY_MODE_SET };
+  enum held_point { NONE, MODE_READ, JUST_BEFORE_KEY_MODE_SET, KEY_MODE_SET };
   // What the shell changes while the job is stopped: its own mode in place
   // of the one in force, or only a part of the one in force.
   enum shell_change { WHOLE_MODE, CONTROL_CHARACTERS, INPUT_FLAG };
@@ -522,6 +555,7 @@ TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
     std::vector<int> blocked, ignored;  // by the parent
     held_point held;                    // the call during which the stop comes
     shell_change change;
+    bool in_front = true;  // else started in the background, where it sets key mode
   } stops[] = {
       {"SIGTSTP", SIGTSTP, true, {}, {}, NONE, WHOLE_MODE},
       {"SIGTTIN", SIGTTIN, true, {}, {}, NONE, WHOLE_MODE},
@@ -540,6 +574,29 @@ TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
       {"SIGTSTP while the mode is read", SIGTSTP, true, {}, {}, MODE_READ, WHOLE_MODE},
       {"SIGSTOP while the mode is read", SIGSTOP, false, {}, {}, MODE_READ, WHOLE_MODE},
       {"SIGSTOP as key mode is put on", SIGSTOP, false, {}, {}, KEY_MODE_SET, WHOLE_MODE},
+      // The mode read before the stop is not the one to build key mode from.
+      {"SIGSTOP just before key mode is put on",
+       SIGSTOP,
+       false,
+       {},
+       {},
+       JUST_BEFORE_KEY_MODE_SET,
+       WHOLE_MODE},
+      {"SIGTSTP just before key mode is put on",
+       SIGTSTP,
+       true,
+       {},
+       {},
+       JUST_BEFORE_KEY_MODE_SET,
+       WHOLE_MODE},
+      {"SIGSTOP just before key mode is put on in the background, SIGTTOU ignored",
+       SIGSTOP,
+       false,
+       {},
+       {SIGTTOU, SIGTTIN},
+       JUST_BEFORE_KEY_MODE_SET,
+       WHOLE_MODE,
+       false},
   };
   std::vector<std::string> calls;
   std::string no_strace = why_calls_cannot_be_held();
@@ -558,6 +615,16 @@ TEST_F(UnderAShell, StopGivesTheShellItsModeAndContinueTakesKeyModeAgain) {
     } else if (!no_strace.empty()) {
       printf("Skipped the row \"%s\": %s.\n", stop.name, no_strace.c_str());
       continue;
+    } else if (stop.held == JUST_BEFORE_KEY_MODE_SET) {
+      // Whatever call that is, as a run like this one traces it.
+      std::vector<std::string> these_calls;
+      ASSERT_NO_FATAL_FAILURE(
+          trace_a_run_ended_by_a_key(&these_calls, stop.in_front, "rt_sigprocmask,rt_sigpending"));
+      traced_call before = call_before_key_mode(trace_path());
+      ASSERT_NO_FATAL_FAILURE(
+          start_job_holding(before.number, stop.in_front, true, before.syscall));
+      ASSERT_NO_FATAL_FAILURE(signal_during_the_hold(stop.number));
+      ASSERT_NO_FATAL_FAILURE(read_the_line());
     } else {
       int held = stop.held == MODE_READ ? mode_read_call(calls) : call_number(calls, "TCSETS");
       ASSERT_NO_FATAL_FAILURE(start_job_holding(held, true));
@@ -643,6 +710,10 @@ TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
       {"stopped by SIGSTOP, SIGUSR2 while stopped, then fg", true, SIGSTOP, true, SIGUSR2, 0},
       {"stopped by SIGSTOP, SIGVTALRM while stopped, then fg", true, SIGSTOP, true, SIGVTALRM, 0},
       {"stopped by SIGTSTP, fg, SIGTSTP at once", true, SIGTSTP, true, 0, SIGTSTP},
+      // The second stop discards the continue, which the first stop's handler
+      // holds off: that handler, continued, is the one to know of it.
+      {"stopped by SIGTTIN, a raw mode, fg, SIGTSTP at once", true, SIGTTIN, true, 0, SIGTSTP,
+       true},
       {"stopped by SIGTSTP, a raw mode, SIGUSR1 while stopped, then fg", true, SIGTSTP, true,
        SIGUSR1, 0, true},
       {"stopped by SIGSTOP, a raw mode, SIGUSR2 while stopped, then fg", true, SIGSTOP, true,
@@ -672,7 +743,8 @@ TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
       printf("Skipped the row \"%s\": %s.\n", way.name, no_strace.c_str());
       continue;
     }
-    const char STOPPED_MARK[] = "stopped by SIGTSTP";
+    // strace's line for the stop, which the held rows' stops are.
+    const char *stopped_mark = way.stop == SIGTTIN ? "stopped by SIGTTIN" : "stopped by SIGTSTP";
     int hold_at = 0;
     if (held) {
       // The handler's first sigaction call after the stop, which puts the
@@ -687,7 +759,7 @@ TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
       ASSERT_NO_FATAL_FAILURE(bring_to_the_front_and_type_a_key());
       end_job_shell(&shell_);
       read_available(pair_.master, 0);
-      hold_at = call_number_after(trace_path(), "rt_sigaction", STOPPED_MARK);
+      hold_at = call_number_after(trace_path(), "rt_sigaction", stopped_mark);
       setup_.command = program_command();
       ASSERT_NO_FATAL_FAILURE(start_job_holding(hold_at, true, false, "rt_sigaction"));
     } else {
@@ -732,45 +804,140 @@ TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
 }
 
 // The shell takes the terminal back from the waiting job without stopping
-// it, and sets its own mode. The parent ignores SIGTTIN, so the line then
-// typed makes the job's read fail: it ends with status 0, and the shell's
-// mode stays.
+// it, and sets its own mode, or leaves key mode in force; then a key or an
+// ending signal ends the job. A key makes the job's read fail, where the
+// parent ignores SIGTTIN, and it ends with status 0. The shell's own mode
+// stays; key mode as the job set it is undone from the background, unless
+// a set from there would stop the job (SIGTTOU neither ignored nor blocked).
 TEST_F(UnderAShell, TerminalTakenBackWithoutAStopKeepsTheShellsMode) {
-  setup_.ignored_signals = {SIGTTIN};
-  ASSERT_NO_FATAL_FAILURE(start_job_at(true));
-  ASSERT_NO_FATAL_FAILURE(await_key_mode());
-  ASSERT_NO_FATAL_FAILURE(read_the_line());
-  ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
-  ASSERT_NO_FATAL_FAILURE(type("x\r"));
-  int status = job_status();
-  EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
-  EXPECT_EQ(mode_difference_from(shell_mode_), "");
+  const struct {
+    const char *name;
+    bool shell_sets_its_mode;           // else key mode stays in force
+    std::vector<int> ignored, blocked;  // by the parent
+    int ending;                         // the signal that ends the job, or 0 for a key
+    bool undone;                        // key mode is undone
+  } ways[] = {
+      {"the shell's mode, a key", true, {SIGTTIN}, {}, 0, false},
+      {"the shell's mode, SIGTERM, SIGTTOU blocked", true, {}, {SIGTTOU}, SIGTERM, false},
+      {"key mode left, SIGINT, SIGTTOU blocked", false, {}, {SIGTTOU}, SIGINT, true},
+      {"key mode left, SIGTERM, SIGTTOU ignored", false, {SIGTTOU}, {}, SIGTERM, true},
+      {"key mode left, a key, SIGTTOU ignored", false, {SIGTTIN, SIGTTOU}, {}, 0, true},
+      {"key mode left, SIGTERM, which a set from there would stop", false, {}, {}, SIGTERM, false},
+  };
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.name);
+    setup_.ignored_signals = way.ignored;
+    setup_.blocked_signals = way.blocked;
+    tcflush(pair_.slave, TCIFLUSH);  // a key the last row left unread
+    ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
+    ASSERT_NO_FATAL_FAILURE(read_the_line());
+    struct termios expected = before_;
+    if (way.shell_sets_its_mode) {
+      ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+      expected = shell_mode_;
+    } else {
+      ASSERT_TRUE(give_terminal_to_job(shell_, false));
+      if (!way.undone) {
+        ASSERT_EQ(tcgetattr(pair_.slave, &expected), 0);
+      }
+    }
+    int status;
+    if (way.ending == 0) {
+      ASSERT_NO_FATAL_FAILURE(type("x\r"));  // a line, where the shell's mode reads lines
+      status = job_status();
+      EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+    } else {
+      ASSERT_EQ(kill(shell_.job, way.ending), 0);
+      status = job_status();
+      EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == way.ending)
+          << "wait status " << status;
+    }
+    EXPECT_EQ(mode_difference_from(expected), "");
+    end_job_shell(&shell_);
+    read_available(pair_.master, 0);  // the key, echoed in the shell's mode
+  }
 }
 
 // A stop that comes as the wait ends, once the key is read and while the
-// program checks that it still holds the terminal, waits until the mode is
-// back; the shell then sets its own, and after fg the job ends leaving it.
+// program checks that it still holds the terminal or reads the mode in force,
+// waits until the mode is back; the shell then sets its own, and after fg the
+// job ends leaving it.
 TEST_F(UnderAShell, StopAsTheWaitEndsLeavesTheShellsMode) {
   if (under_memcheck()) GTEST_SKIP() << STOPS_UNDER_MEMCHECK;
   std::string no_strace = why_calls_cannot_be_held();
   if (!no_strace.empty()) GTEST_SKIP() << no_strace;
+  // The end's check of who holds the terminal is the run's last one; the
+  // first mode read after it is the end's.
+  const struct {
+    const char *name;
+    bool mode_read;
+  } holds[] = {
+      {"while it checks that it holds the terminal", false},
+      {"while it reads the mode", true},
+  };
   std::vector<std::string> calls;
   ASSERT_NO_FATAL_FAILURE(trace_a_run_ended_by_a_key(&calls));
-  int check = call_number(calls, "TIOCGPGRP", 1, true);
-  ASSERT_NO_FATAL_FAILURE(start_job_holding(check, true, false));
-  ASSERT_NO_FATAL_FAILURE(await_key_mode());
-  ASSERT_NO_FATAL_FAILURE(type("x"));
-  ASSERT_NO_FATAL_FAILURE(await_the_hold(check));
-  ASSERT_NO_FATAL_FAILURE(signal_during_the_hold(SIGTSTP));
-  int status = job_status();
-  ASSERT_TRUE(stopped_by(status, SIGTSTP)) << "wait status " << status;
-  EXPECT_EQ(mode_difference_from_before(), "");
-  ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
-  ASSERT_TRUE(give_terminal_to_job(shell_, true));
-  ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
-  status = job_status();
-  EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
-  EXPECT_EQ(mode_difference_from(shell_mode_), "");
+  for (const auto &hold : holds) {
+    SCOPED_TRACE(hold.name);
+    int held = call_number(calls, "TIOCGPGRP", 1, true);
+    if (hold.mode_read) held = call_number(calls, "TCGETS", held);
+    ASSERT_NO_FATAL_FAILURE(start_job_holding(held, true, false));
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
+    ASSERT_NO_FATAL_FAILURE(type("x"));
+    ASSERT_NO_FATAL_FAILURE(await_the_hold(held));
+    ASSERT_NO_FATAL_FAILURE(signal_during_the_hold(SIGTSTP));
+    int status = job_status();
+    ASSERT_TRUE(stopped_by(status, SIGTSTP)) << "wait status " << status;
+    EXPECT_EQ(mode_difference_from_before(), "");
+    ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+    ASSERT_TRUE(give_terminal_to_job(shell_, true));
+    ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
+    status = job_status();
+    EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status;
+    EXPECT_EQ(mode_difference_from(shell_mode_), "");
+    end_job_shell(&shell_);
+    read_available(pair_.master, 0);
+  }
+}
+
+// Key mode changed in part while the job holds the terminal, as stty time 5
+// from another terminal does, is still the wait's own: the key ends the wait
+// with the saved mode put back, after a stop and fg as well.
+TEST_F(UnderAShell, KeyModeChangedInPartIsStillUndone) {
+  const struct {
+    const char *name;
+    int stop;  // before the change, followed by fg; or 0
+  } ways[] = {
+      {"without a stop", 0},
+      {"after SIGTSTP and fg", SIGTSTP},
+      {"after SIGSTOP and fg", SIGSTOP},
+  };
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.name);
+    if (way.stop != 0 && under_memcheck()) {
+      printf("Skipped the row \"%s\": %s\n", way.name, STOPS_UNDER_MEMCHECK);
+      continue;
+    }
+    ASSERT_NO_FATAL_FAILURE(start_job_at(true));
+    ASSERT_NO_FATAL_FAILURE(await_key_mode());
+    ASSERT_NO_FATAL_FAILURE(read_the_line());
+    shell_mode_ = before_;
+    if (way.stop != 0) {
+      ASSERT_EQ(kill(shell_.job, way.stop), 0);
+      ASSERT_TRUE(stopped_by(job_status(), way.stop));
+      ASSERT_NO_FATAL_FAILURE(shell_takes_the_terminal());
+      ASSERT_TRUE(give_terminal_to_job(shell_, true));
+      ASSERT_EQ(kill(shell_.job, SIGCONT), 0);
+      ASSERT_NO_FATAL_FAILURE(await_key_mode_again("key mode after fg", shell_mode_));
+    }
+    struct termios changed;
+    ASSERT_EQ(tcgetattr(pair_.slave, &changed), 0);
+    changed.c_cc[VTIME] = 5;
+    ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &changed), 0);
+    ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
+    end_job_shell(&shell_);
+  }
 }
 
 // Started in the background, the program stops when it would take the
