@@ -70,9 +70,11 @@ class AtATerminal : public TerminalFixture {
 
   std::string about_the_end() override { return memcheck_first_error(ended_pid_); }
 
-  // The line, whole, as the next thing on the screen.
+  // The line, whole, as the next thing on the screen: read up to the first
+  // line end, so that a line that differs fails as soon as it has arrived.
   void read_the_line() {
-    ASSERT_EQ(read_until(pair_.master, REPORT_ON_SCREEN, PATIENCE_MS), REPORT_ON_SCREEN);
+    std::string screen = read_until(pair_.master, "\n", PATIENCE_MS);
+    ASSERT_EQ(screen, REPORT_ON_SCREEN) << "the screen up to its first line end, against the line";
   }
 
   // Starts the program and waits until it is reading keys with its line shown.
