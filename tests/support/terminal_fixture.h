@@ -103,7 +103,16 @@ class TerminalFixture : public testing::Test {
     ASSERT_NE(status, -1) << "the program did not end after the key";
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status << about_the_end();
     EXPECT_EQ(mode_difference_within(mode_to_end_in(), mode_return_ms_), "");
-    EXPECT_EQ(read_available(pair_.master, ECHO_QUIET_MS), "") << "the key was echoed";
+    std::string screen = read_available(pair_.master, ECHO_QUIET_MS);
+    EXPECT_EQ(echo_in(screen, key), "")
+        << "the key was echoed: the screen after it was " << testing::PrintToString(screen);
+  }
+
+  // What of the screen after a key counts as its echo: all of it here. A
+  // console that writes control sequences of its own leaves those out.
+  virtual std::string echo_in(const std::string &screen, const std::string &key) {
+    (void)key;
+    return screen;
   }
 
   // With standard output into a file: the file stays empty while the program
