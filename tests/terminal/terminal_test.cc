@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -211,17 +212,30 @@ TEST_F(AtATerminal, ClosedOutputNeverReachesTheTerminal) {
 }
 
 // Core files are checked where the system writes them as plain files into
-// the working directory: the child gets a scratch directory with room for
-// them, and the test clears them away. Where a collector program or a fixed
-// directory takes them, only the signal is checked, and the child gets a
-// limit of one byte, which Linux takes as "no core" even for a collector.
-// AddressSanitizer, as in the sanitized build, turns core files off itself.
-bool cores_land_in_working_directory() {
+// the working directory, and the hard limit on their size leaves room for
+// one: the child gets a scratch directory with room for them, and the test
+// clears them away. Elsewhere only the signal is checked, and the test says
+// why; the child gets a limit of one byte, which Linux takes as "no core"
+// even for a collector. AddressSanitizer, as in the sanitized build, turns
+// core files off itself.
+const rlim_t CORE_ROOM = 1L << 30;
+
+// Why core files go unchecked here, or "" when they are checked.
+std::string why_cores_go_unchecked() {
 #if defined(__SANITIZE_ADDRESS__)
-  return false;
+  return "AddressSanitizer turns them off";
 #else
   std::string pattern = file_text("/proc/sys/kernel/core_pattern");
-  return !pattern.empty() && pattern[0] != '|' && pattern.find('/') == std::string::npos;
+  if (pattern.empty() || pattern[0] == '|' || pattern.find('/') != std::string::npos) {
+    return "the system does not write them into the working directory";
+  }
+  struct rlimit core;
+  if (getrlimit(RLIMIT_CORE, &core) == 0 && core.rlim_max != RLIM_INFINITY &&
+      core.rlim_max < CORE_ROOM) {
+    return "the hard core-file limit (" + std::to_string(core.rlim_max) +
+           " bytes, as under sudo or on a hardened system) forbids them";
+  }
+  return "";
 #endif
 }
 
@@ -262,9 +276,11 @@ TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
   };
   std::string scratch = new_scratch_folder("cores");
   ASSERT_NE(scratch, "");
-  bool check_cores = cores_land_in_working_directory();
+  std::string no_cores = why_cores_go_unchecked();
+  bool check_cores = no_cores.empty();
+  if (!check_cores) printf("Core files left unchecked: %s.\n", no_cores.c_str());
   setup_.directory = scratch;
-  setup_.core_limit = check_cores ? 1L << 30 : 1;
+  setup_.core_limit = check_cores ? static_cast<long>(CORE_ROOM) : 1;
   for (const auto &signal : signals) {
     SCOPED_TRACE(strsignal(signal.number));
     if (const char *reason = emulator_withholds(signal.number)) {
