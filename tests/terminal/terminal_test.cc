@@ -352,6 +352,53 @@ TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
   }
 }
 
+// The same dropped stop, come as the wait begins: after the program has
+// looked for a stop and before pselect() lets signals in. The program takes
+// it all the same and puts key mode on again, rather than waiting in the
+// mode that the stop put back. A library loaded into the program
+// (tests/terminal/stop_at_the_wait.c) raises it there, at the entry of the
+// first pselect(), once the test has marked key mode.
+TEST_F(AtATerminal, StopDroppedAsTheWaitBeginsTakesKeyModeAgain) {
+  if (under_an_emulator()) {
+    GTEST_SKIP() << "Skipped under an emulator, which would load the library into itself.";
+  }
+  std::string folder = new_scratch_folder("stop");
+  ASSERT_NE(folder, "");
+  std::string loaded = folder + "/loaded", when = folder + "/when";
+  const char *asan = getenv("ASAN_OPTIONS");
+  std::string asan_options = asan != nullptr ? asan : "";
+  setenv("LD_PRELOAD", STOP_AT_THE_WAIT, 1);
+  setenv("ZERO_FINDER_LOADED_MARK", loaded.c_str(), 1);
+  setenv("ZERO_FINDER_STOP_WHEN", when.c_str(), 1);
+  // The sanitized program's runtime would otherwise insist on coming first.
+  setenv("ASAN_OPTIONS", (asan_options + ":verify_asan_link_order=0").c_str(), 1);
+  start();
+  unsetenv("LD_PRELOAD");
+  unsetenv("ZERO_FINDER_LOADED_MARK");
+  unsetenv("ZERO_FINDER_STOP_WHEN");
+  if (asan != nullptr) {
+    setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
+  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(await_key_mode());
+  ASSERT_NO_FATAL_FAILURE(read_the_line());
+  if (access(loaded.c_str(), F_OK) != 0) {
+    GTEST_SKIP() << "The program loads no library (a static program), so nothing lands the stop "
+                    "before pselect().";
+  }
+  struct termios marked;
+  ASSERT_EQ(tcgetattr(pair_.slave, &marked), 0);
+  marked.c_cc[VTIME] = 5;
+  ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &marked), 0);
+  int go = open(when.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(go, 0);
+  close(go);
+  ASSERT_NO_FATAL_FAILURE(await_key_mode_again("key mode after the stop", marked));
+  ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
+}
+
 TEST_F(AtATerminal, HangupWithTheSignalIgnoredEndsTheWait) {
   setup_.ignore_hangup = true;
   ASSERT_NO_FATAL_FAILURE(start_waiting());
