@@ -48,12 +48,17 @@ class TerminalFixture : public testing::Test {
     close_terminal(&pair_);
   }
 
-  // Each run starts from the mode before, whatever the last one left.
+  // Each run starts from the mode before, whatever the last one left, and
+  // from what before_each_run() waits for.
   void start() {
+    ASSERT_NO_FATAL_FAILURE(before_each_run());
     ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &before_), 0);
     pid_ = start_child(setup_);
     ASSERT_GT(pid_, 0) << "the program could not be started";
   }
+
+  // Called as each run starts, before the program: nothing to wait for here.
+  virtual void before_each_run() {}
 
   // True until the program has ended.
   virtual bool program_running() { return still_running(pid_, 0); }

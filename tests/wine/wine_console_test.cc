@@ -14,6 +14,7 @@
 
 #include "child_process.h"
 #include "pseudo_terminal.h"
+#include "wine_session.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ bool counted(const std::string &text) {
 // in *status. Its console is a pseudo-terminal whose screen output is read and
 // dropped, so that it never fills up.
 void run_driver(const std::string &group, std::string *text, int *status) {
+  ASSERT_NO_FATAL_FAILURE(await_the_last_wine_session(WINE_PREFIX, PATIENCE_MS));
   terminal_pair terminal = open_terminal();
   ASSERT_GE(terminal.master, 0);
   int report[2];

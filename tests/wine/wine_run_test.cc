@@ -14,6 +14,7 @@
 #include "pseudo_terminal.h"
 #include "read_text.h"
 #include "terminal_fixture.h"
+#include "wine_session.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ TEST(WineWithoutAConsole, EndsAtOnceWithTheLineInTextMode) {
     setup.streams[0] = input;
     setup.streams[1] = to_pipe ? fds[1] : file;
     setup.streams[2] = file;  // anything Wine or the program says lands here too
+    ASSERT_NO_FATAL_FAILURE(await_the_last_wine_session(WINE_PREFIX, PATIENCE_MS));
     pid_t pid = start_child(setup);
     close(input);
     close(fds[1]);
@@ -103,6 +105,8 @@ class WineAtATerminal : public TerminalFixture {
     prepare(wine_setup().command, PATIENCE_MS);
     mode_return_ms_ = PATIENCE_MS;
   }
+
+  void before_each_run() override { await_the_last_wine_session(WINE_PREFIX, PATIENCE_MS); }
 
   // Wine's console writes sequences of its own as the exe ends, such as
   // "\x1b[?25h", which shows the cursor: those are not an echo. Any other
