@@ -7,7 +7,9 @@
 #ifndef ZERO_FINDER_WINE_SESSION_H_
 #define ZERO_FINDER_WINE_SESSION_H_
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -18,7 +20,13 @@
 inline void await_the_last_wine_session(const std::string &prefix, int timeout_ms) {
   child_setup setup;
   setup.command = {"/bin/sh", "-c", "WINEPREFIX=\"$0\" exec wineserver -w", prefix};
+  // No standard stream is left closed, for any Wine program to take its
+  // number for a descriptor of its own.
+  int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(nothing, 0);
+  for (int &stream : setup.streams) stream = nothing;
   pid_t pid = start_child(setup);
+  close(nothing);
   ASSERT_GT(pid, 0) << "wineserver -w could not be started";
   int status = wait_child(pid, timeout_ms);
   ASSERT_TRUE(exited_with(status, 0))
