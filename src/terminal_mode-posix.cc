@@ -416,12 +416,24 @@ bool key_mode_on(int fd) {
 bool terminal_input_ready(int timeout_ms) {
   struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
   for (;;) {
-    if (continued && !take_terminal()) return false;
+    // The stop signals are held from the check of the flag until pselect()
+    // lets them in: a stop that the kernel drops, in an orphaned process
+    // group, has no continue after it, and one taken in between would leave
+    // the wait going in the mode that its handler put back.
+    sigset_t outside;
+    sigprocmask(SIG_BLOCK, &stop_signals, &outside);
+    if (continued) {
+      sigprocmask(SIG_SETMASK, &outside, nullptr);
+      if (!take_terminal()) return false;
+      continue;
+    }
     fd_set input;
     FD_ZERO(&input);
     FD_SET(terminal_fd, &input);
     int ready = pselect(terminal_fd + 1, &input, nullptr, nullptr,
                         timeout_ms < 0 ? nullptr : &limit, &input_wait_mask);
+    int wait_errno = errno;
+    sigprocmask(SIG_SETMASK, &outside, nullptr);
     if (ready > 0) {
       // Input that came with a continue is read only once the terminal is
       // taken again, in key mode.
@@ -429,7 +441,7 @@ bool terminal_input_ready(int timeout_ms) {
       if (!continued) return true;
       continue;
     }
-    if (ready == 0 || errno != EINTR) return false;
+    if (ready == 0 || wait_errno != EINTR) return false;
   }
 }
 

@@ -48,12 +48,17 @@ class TerminalFixture : public testing::Test {
     close_terminal(&pair_);
   }
 
-  // Each run starts from the mode before, whatever the last one left.
+  // Each run starts from the mode before, whatever the last one left, and
+  // from what before_each_run() waits for.
   void start() {
+    ASSERT_NO_FATAL_FAILURE(before_each_run());
     ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &before_), 0);
     pid_ = start_child(setup_);
     ASSERT_GT(pid_, 0) << "the program could not be started";
   }
+
+  // Called as each run starts, before the program: nothing to wait for here.
+  virtual void before_each_run() {}
 
   // True until the program has ended.
   virtual bool program_running() { return still_running(pid_, 0); }
@@ -103,7 +108,16 @@ class TerminalFixture : public testing::Test {
     ASSERT_NE(status, -1) << "the program did not end after the key";
     EXPECT_TRUE(exited_with(status, 0)) << "wait status " << status << about_the_end();
     EXPECT_EQ(mode_difference_within(mode_to_end_in(), mode_return_ms_), "");
-    EXPECT_EQ(read_available(pair_.master, ECHO_QUIET_MS), "") << "the key was echoed";
+    std::string screen = read_available(pair_.master, ECHO_QUIET_MS);
+    EXPECT_EQ(echo_in(screen, key), "")
+        << "the key was echoed: the screen after it was " << testing::PrintToString(screen);
+  }
+
+  // What of the screen after a key counts as its echo: all of it here. A
+  // console that writes control sequences of its own leaves those out.
+  virtual std::string echo_in(const std::string &screen, const std::string &key) {
+    (void)key;
+    return screen;
   }
 
   // With standard output into a file: the file stays empty while the program

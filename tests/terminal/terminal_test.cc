@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -70,9 +71,11 @@ class AtATerminal : public TerminalFixture {
 
   std::string about_the_end() override { return memcheck_first_error(ended_pid_); }
 
-  // The line, whole, as the next thing on the screen.
+  // The line, whole, as the next thing on the screen: read up to the first
+  // line end, so that a line that differs fails as soon as it has arrived.
   void read_the_line() {
-    ASSERT_EQ(read_until(pair_.master, REPORT_ON_SCREEN, PATIENCE_MS), REPORT_ON_SCREEN);
+    std::string screen = read_until(pair_.master, "\n", PATIENCE_MS);
+    ASSERT_EQ(screen, REPORT_ON_SCREEN) << "the screen up to its first line end, against the line";
   }
 
   // Starts the program and waits until it is reading keys with its line shown.
@@ -209,17 +212,30 @@ TEST_F(AtATerminal, ClosedOutputNeverReachesTheTerminal) {
 }
 
 // Core files are checked where the system writes them as plain files into
-// the working directory: the child gets a scratch directory with room for
-// them, and the test clears them away. Where a collector program or a fixed
-// directory takes them, only the signal is checked, and the child gets a
-// limit of one byte, which Linux takes as "no core" even for a collector.
-// AddressSanitizer, as in the sanitized build, turns core files off itself.
-bool cores_land_in_working_directory() {
+// the working directory, and the hard limit on their size leaves room for
+// one: the child gets a scratch directory with room for them, and the test
+// clears them away. Elsewhere only the signal is checked, and the test says
+// why; the child gets a limit of one byte, which Linux takes as "no core"
+// even for a collector. AddressSanitizer, as in the sanitized build, turns
+// core files off itself.
+const rlim_t CORE_ROOM = 1L << 30;
+
+// Why core files go unchecked here, or "" when they are checked.
+std::string why_cores_go_unchecked() {
 #if defined(__SANITIZE_ADDRESS__)
-  return false;
+  return "AddressSanitizer turns them off";
 #else
   std::string pattern = file_text("/proc/sys/kernel/core_pattern");
-  return !pattern.empty() && pattern[0] != '|' && pattern.find('/') == std::string::npos;
+  if (pattern.empty() || pattern[0] == '|' || pattern.find('/') != std::string::npos) {
+    return "the system does not write them into the working directory";
+  }
+  struct rlimit core;
+  if (getrlimit(RLIMIT_CORE, &core) == 0 && core.rlim_max != RLIM_INFINITY &&
+      core.rlim_max < CORE_ROOM) {
+    return "the hard core-file limit (" + std::to_string(core.rlim_max) +
+           " bytes, as under sudo or on a hardened system) forbids them";
+  }
+  return "";
 #endif
 }
 
@@ -260,9 +276,11 @@ TEST_F(AtATerminal, EndingSignalDuringTheWaitRestoresTheTerminal) {
   };
   std::string scratch = new_scratch_folder("cores");
   ASSERT_NE(scratch, "");
-  bool check_cores = cores_land_in_working_directory();
+  std::string no_cores = why_cores_go_unchecked();
+  bool check_cores = no_cores.empty();
+  if (!check_cores) printf("Core files left unchecked: %s.\n", no_cores.c_str());
   setup_.directory = scratch;
-  setup_.core_limit = check_cores ? 1L << 30 : 1;
+  setup_.core_limit = check_cores ? static_cast<long>(CORE_ROOM) : 1;
   for (const auto &signal : signals) {
     SCOPED_TRACE(strsignal(signal.number));
     if (const char *reason = emulator_withholds(signal.number)) {
@@ -332,6 +350,53 @@ TEST_F(AtATerminal, OtherSignalsLeaveTheWaitGoing) {
     EXPECT_TRUE(wait_for_key_mode(pair_.slave, 0)) << "key mode is off";
     ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
   }
+}
+
+// The same dropped stop, come as the wait begins: after the program has
+// looked for a stop and before pselect() lets signals in. The program takes
+// it all the same and puts key mode on again, rather than waiting in the
+// mode that the stop put back. A library loaded into the program
+// (tests/terminal/stop_at_the_wait.c) raises it there, at the entry of the
+// first pselect(), once the test has marked key mode.
+TEST_F(AtATerminal, StopDroppedAsTheWaitBeginsTakesKeyModeAgain) {
+  if (under_an_emulator()) {
+    GTEST_SKIP() << "Skipped under an emulator, which would load the library into itself.";
+  }
+  std::string folder = new_scratch_folder("stop");
+  ASSERT_NE(folder, "");
+  std::string loaded = folder + "/loaded", when = folder + "/when";
+  const char *asan = getenv("ASAN_OPTIONS");
+  std::string asan_options = asan != nullptr ? asan : "";
+  setenv("LD_PRELOAD", STOP_AT_THE_WAIT, 1);
+  setenv("ZERO_FINDER_LOADED_MARK", loaded.c_str(), 1);
+  setenv("ZERO_FINDER_STOP_WHEN", when.c_str(), 1);
+  // The sanitized program's runtime would otherwise insist on coming first.
+  setenv("ASAN_OPTIONS", (asan_options + ":verify_asan_link_order=0").c_str(), 1);
+  start();
+  unsetenv("LD_PRELOAD");
+  unsetenv("ZERO_FINDER_LOADED_MARK");
+  unsetenv("ZERO_FINDER_STOP_WHEN");
+  if (asan != nullptr) {
+    setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
+  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(await_key_mode());
+  ASSERT_NO_FATAL_FAILURE(read_the_line());
+  if (access(loaded.c_str(), F_OK) != 0) {
+    GTEST_SKIP() << "The program loads no library (a static program), so nothing lands the stop "
+                    "before pselect().";
+  }
+  struct termios marked;
+  ASSERT_EQ(tcgetattr(pair_.slave, &marked), 0);
+  marked.c_cc[VTIME] = 5;
+  ASSERT_EQ(tcsetattr(pair_.slave, TCSANOW, &marked), 0);
+  int go = open(when.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(go, 0);
+  close(go);
+  ASSERT_NO_FATAL_FAILURE(await_key_mode_again("key mode after the stop", marked));
+  ASSERT_NO_FATAL_FAILURE(key_ends_the_wait("x"));
 }
 
 TEST_F(AtATerminal, HangupWithTheSignalIgnoredEndsTheWait) {

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "child_process.h"
 #include "pseudo_terminal.h"
+#include "wine_session.h"
 
 namespace {
 
@@ -48,8 +50,12 @@ bool counted(const std::string &text) {
 
 // Runs the driver for one group and returns what it printed; its wait status
 // in *status. Its console is a pseudo-terminal whose screen output is read and
-// dropped, so that it never fills up.
-void run_driver(const std::string &group, std::string *text, int *status) {
+// dropped, so that it never fills up. Its standard error, which every process
+// of its Wine session inherits (services, the desktop, the console), is kept
+// apart from its report: what Wine itself says there ("wine: Unhandled page
+// fault ...") comes back in *wine_said.
+void run_driver(const std::string &group, std::string *text, int *status, std::string *wine_said) {
+  ASSERT_NO_FATAL_FAILURE(await_the_last_wine_session(WINE_PREFIX, PATIENCE_MS));
   terminal_pair terminal = open_terminal();
   ASSERT_GE(terminal.master, 0);
   int report[2];
@@ -59,10 +65,15 @@ void run_driver(const std::string &group, std::string *text, int *status) {
   setup.terminal = terminal.slave;
   setup.streams[0] = terminal.slave;
   setup.streams[1] = report[1];
-  setup.streams[2] = report[1];
+  char messages_path[] = "/tmp/zero_finder_wine_messages_XXXXXX";
+  int messages = mkstemp(messages_path);
+  ASSERT_GE(messages, 0);
+  unlink(messages_path);
+  setup.streams[2] = messages;
   pid_t pid = start_child(setup);
   close(report[1]);
   if (pid <= 0) {
+    close(messages);
     close(report[0]);
     close_terminal(&terminal);
     FAIL() << "the driver could not be started";
@@ -84,6 +95,12 @@ void run_driver(const std::string &group, std::string *text, int *status) {
     }
   }
   *status = wait_child(pid, PATIENCE_MS);
+  char chunk[512];
+  ssize_t got;
+  for (off_t at = 0; (got = pread(messages, chunk, sizeof chunk, at)) > 0; at += got) {
+    wine_said->append(chunk, got);
+  }
+  close(messages);
   close(report[0]);
   close_terminal(&terminal);
 }
@@ -92,7 +109,12 @@ void run_driver(const std::string &group, std::string *text, int *status) {
 void expect_group_passes(const std::string &group) {
   std::string text;
   int status = -1;
-  ASSERT_NO_FATAL_FAILURE(run_driver(group, &text, &status));
+  std::string wine_said;
+  ASSERT_NO_FATAL_FAILURE(run_driver(group, &text, &status, &wine_said));
+  // Wine's own messages judge nothing, but they go with any failure.
+  SCOPED_TRACE("on the driver's standard error, from Wine itself: " +
+               (wine_said.empty() ? std::string("nothing") : wine_said));
+  if (!wine_said.empty()) printf("Wine itself said, apart from the report:\n%s", wine_said.c_str());
   int ok = 0;
   int not_ok = 0;
   std::string failures;  // the "not ok" lines

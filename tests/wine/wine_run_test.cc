@@ -2,16 +2,19 @@
 // Wine makes of a pseudo-terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "child_process.h"
 #include "pseudo_terminal.h"
 #include "read_text.h"
 #include "terminal_fixture.h"
+#include "wine_session.h"
 
 namespace {
 
@@ -25,6 +28,18 @@ child_setup wine_setup() {
   return setup;
 }
 
+// The length of the CSI sequence that starts at text[at] (ESC [, parameter
+// bytes, intermediate bytes, a final byte), as Wine's console writes around
+// what it shows; 0 when none starts there, or it is cut short.
+size_t csi_length(const std::string &text, size_t at) {
+  if (text.compare(at, 2, "\x1b[") != 0) return 0;
+  size_t end = at + 2;
+  while (end < text.size() && text[end] >= 0x30 && text[end] <= 0x3f) ++end;
+  while (end < text.size() && text[end] >= 0x20 && text[end] <= 0x2f) ++end;
+  if (end >= text.size() || text[end] < 0x40 || text[end] > 0x7e) return 0;
+  return end + 1 - at;
+}
+
 // What a person would read: the screen text without carriage returns and
 // without the CSI sequences Wine's console writes around each character. It
 // moves the cursor over a blank (CSI n C) rather than writing it, and a blank
@@ -36,16 +51,13 @@ std::string readable(const std::string &screen) {
     if (screen[i] == '\n') {
       while (!text.empty() && text.back() == ' ') text.pop_back();
     }
-    if (screen[i] != '\x1b' || i + 1 >= screen.size() || screen[i + 1] != '[') {
+    size_t length = csi_length(screen, i);
+    if (length == 0) {
       text += screen[i];
       continue;
     }
-    int count = 0;
-    for (i += 2; i < screen.size() && screen[i] >= '0' && screen[i] <= '9'; ++i) {
-      count = 10 * count + (screen[i] - '0');
-    }
-    while (i < screen.size() && !(screen[i] >= 0x40 && screen[i] <= 0x7e)) ++i;
-    if (i < screen.size() && screen[i] == 'C') text.append(count == 0 ? 1 : count, ' ');
+    if (screen[i + length - 1] == 'C') text.append(std::max(1, atoi(&screen[i + 2])), ' ');
+    i += length - 1;
   }
   return text;
 }
@@ -66,6 +78,7 @@ TEST(WineWithoutAConsole, EndsAtOnceWithTheLineInTextMode) {
     setup.streams[0] = input;
     setup.streams[1] = to_pipe ? fds[1] : file;
     setup.streams[2] = file;  // anything Wine or the program says lands here too
+    ASSERT_NO_FATAL_FAILURE(await_the_last_wine_session(WINE_PREFIX, PATIENCE_MS));
     pid_t pid = start_child(setup);
     close(input);
     close(fds[1]);
@@ -91,6 +104,24 @@ class WineAtATerminal : public TerminalFixture {
   void SetUp() override {
     prepare(wine_setup().command, PATIENCE_MS);
     mode_return_ms_ = PATIENCE_MS;
+  }
+
+  void before_each_run() override { await_the_last_wine_session(WINE_PREFIX, PATIENCE_MS); }
+
+  // Wine's console writes sequences of its own as the exe ends, such as
+  // "\x1b[?25h", which shows the cursor: those are not an echo. Any other
+  // byte is, and so is a sequence that is the key itself.
+  std::string echo_in(const std::string &screen, const std::string &key) override {
+    std::string echo;
+    for (size_t i = 0; i < screen.size(); ++i) {
+      size_t length = csi_length(screen, i);
+      if (length == 0 || screen.compare(i, length, key) == 0) {
+        echo += screen[i];
+      } else {
+        i += length - 1;
+      }
+    }
+    return echo;
   }
 };
 
