@@ -97,6 +97,10 @@ volatile sig_atomic_t continued_since_keys_set = 0;
 // of the handlers runs.
 sigset_t handled_signals;
 
+// The stop signals, held from the check of the continue flag until pselect()
+// lets them in.
+sigset_t stop_signals;
+
 // The signal mask of the caller, restored at the end. During the wait SIGCONT
 // is blocked except inside pselect() and while the terminal is taken, so that
 // a continue can never slip in between the check of the flag and the wait for
@@ -266,7 +270,11 @@ void add_handled_signals() {
        ++signal_number) {
     sigaddset(&handled_signals, signal_number);
   }
-  for (int signal_number : STOPPING_SIGNALS) sigaddset(&handled_signals, signal_number);
+  sigemptyset(&stop_signals);
+  for (int signal_number : STOPPING_SIGNALS) {
+    sigaddset(&handled_signals, signal_number);
+    sigaddset(&stop_signals, signal_number);
+  }
   sigaddset(&handled_signals, SIGCONT);
 }
 
