@@ -1,0 +1,74 @@
+# The steps of an environment's path, sourced by each path script: a step
+# runs a command with its output into the log, and the first step that fails
+# ends the path with one line,
+#   FAILED: STEP: FIRST ERROR
+# which tests/environments/run reports.
+
+# first_error FILE: the line of FILE that says best what failed: make test's
+# closing line when it names a failed leg, else the first line that reads as
+# an error, else the last line.
+first_error() {
+  grep -m1 -E 'legs passed.*FAILED' "$1" ||
+    grep -m1 -E '\berror\b|\bFAILED\b|Failure|[Ff]ailed|^E: |not permitted|[Dd]enied' "$1" ||
+    tail -n1 "$1"
+}
+
+# step NAME COMMAND...: runs COMMAND, standard input from /dev/null unless
+# NAME's COMMAND says otherwise.
+step() {
+  local name=$1 out status
+  shift
+  echo "== $name"
+  out=$(mktemp)
+  "$@" >"$out" 2>&1
+  status=$?
+  cat "$out"
+  if [ "$status" -ne 0 ]; then
+    echo "FAILED: $name: $(first_error "$out" | cut -c1-300)"
+    rm -f "$out"
+    exit 1
+  fi
+  rm -f "$out"
+}
+
+# fail NAME WHAT: ends the path at NAME, saying WHAT.
+fail() {
+  echo "FAILED: $1: $2"
+  exit 1
+}
+
+# doc_lines FILE PURPOSE: the lines of the code block after FILE's
+# <!-- debian-packages: PURPOSE... --> marker whose first name is PURPOSE
+# (the install commands, exactly as written).
+doc_lines() {
+  awk -v purpose="$2" '
+    /^<!-- debian-packages: / { marked = ($3 == purpose); next }
+    marked && /^```/ { if (inside) exit; inside = 1; next }
+    marked && inside { print }' "$1"
+}
+
+# doc_purposes FILE: the first name of each marker of FILE, in order.
+doc_purposes() {
+  sed -n 's/^<!-- debian-packages: \([a-z0-9-]*\).*-->$/\1/p' "$1"
+}
+
+# answered LINE: runs LINE at a shell as a person would answer apt's
+# question, with yes piped into it.
+answered() {
+  yes | sh -c "$1"
+}
+
+# every_leg COMMAND...: runs COMMAND, a make test, which must pass and whose
+# closing line must say that every leg of the table passed, none skipped.
+every_leg() {
+  local out status
+  out=$(mktemp)
+  "$@" 2>&1 | tee "$out"
+  status=${PIPESTATUS[0]}
+  if [ "$status" -eq 0 ] && ! grep -Eq '^make test: ([0-9]+) of \1 legs passed' "$out"; then
+    echo "expected every leg passed, found: $(grep 'legs passed' "$out")"
+    status=1
+  fi
+  rm -f "$out"
+  return "$status"
+}
