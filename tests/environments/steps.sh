@@ -5,10 +5,13 @@
 # which tests/environments/run reports.
 
 # first_error FILE: the line of FILE that says best what failed: make test's
-# closing line when it names a failed leg, else the first line that reads as
-# an error, else the last line.
+# closing line when it names a failed leg, else CTest's list of the failed
+# tests, else the first line that reads as an error, else the last line.
 first_error() {
   grep -m1 -E 'legs passed.*FAILED' "$1" ||
+    awk '/^The following tests FAILED:/ { listed = 1; next }
+      listed && /^\t/ { sub(/^\t *[0-9]+ - /, ""); names = names (names == "" ? "" : ", ") $0; next }
+      listed { exit } END { if (names == "") exit 1; print "tests failed: " names }' "$1" ||
     grep -m1 -E '\berror\b|\bFAILED\b|Failure|[Ff]ailed|^E: |not permitted|[Dd]enied' "$1" ||
     tail -n1 "$1"
 }
@@ -19,8 +22,8 @@ step() {
   local name=$1 out status
   shift
   echo "== $name"
-  out=$(mktemp)
-  "$@" >"$out" 2>&1
+  out=$(mktemp -p /tmp)
+  "$@" </dev/null >"$out" 2>&1
   status=$?
   cat "$out"
   if [ "$status" -ne 0 ]; then
@@ -37,19 +40,18 @@ fail() {
   exit 1
 }
 
-# doc_lines FILE PURPOSE: the lines of the code block after FILE's
-# <!-- debian-packages: PURPOSE... --> marker whose first name is PURPOSE
-# (the install commands, exactly as written).
+# doc_lines FILE NAMES: the lines of the code block after FILE's marker
+# <!-- debian-packages: NAMES --> (the install commands, exactly as written).
 doc_lines() {
-  awk -v purpose="$2" '
-    /^<!-- debian-packages: / { marked = ($3 == purpose); next }
+  awk -v names="$2" '
+    /^<!-- debian-packages: / { marked = ($0 == "<!-- debian-packages: " names " -->"); next }
     marked && /^```/ { if (inside) exit; inside = 1; next }
     marked && inside { print }' "$1"
 }
 
-# doc_purposes FILE: the first name of each marker of FILE, in order.
-doc_purposes() {
-  sed -n 's/^<!-- debian-packages: \([a-z0-9-]*\).*-->$/\1/p' "$1"
+# doc_markers FILE: the names of each marker of FILE, a line each, in order.
+doc_markers() {
+  sed -n 's/^<!-- debian-packages: \(.*\) -->$/\1/p' "$1"
 }
 
 # answered LINE: runs LINE at a shell as a person would answer apt's
@@ -62,7 +64,7 @@ answered() {
 # closing line must say that every leg of the table passed, none skipped.
 every_leg() {
   local out status
-  out=$(mktemp)
+  out=$(mktemp -p /tmp)
   "$@" 2>&1 | tee "$out"
   status=${PIPESTATUS[0]}
   if [ "$status" -eq 0 ] && ! grep -Eq '^make test: ([0-9]+) of \1 legs passed' "$out"; then
