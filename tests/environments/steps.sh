@@ -1,14 +1,18 @@
 # The steps of an environment's path, sourced by each path script: a step
-# runs a command with its output into the log, and the first step that fails
-# ends the path with one line,
+# runs a command with its output into the log, and a step that fails says so
+# in one line,
 #   FAILED: STEP: FIRST ERROR
-# which tests/environments/run reports.
+# the first of which tests/environments/run reports. The path goes on where
+# the later steps can still tell something, and `finish` ends it, failed if
+# a step failed.
+failed_steps=0
 
 # first_error FILE: the line of FILE that says best what failed: make test's
 # closing line when it names a failed leg, else CTest's list of the failed
 # tests, else the first line that reads as an error, else the last line.
 first_error() {
-  grep -m1 -E 'legs passed.*FAILED' "$1" ||
+  grep -E '^make test(-[a-z0-9-]+)?: [0-9]+ of [0-9]+ legs passed.*FAILED' "$1" | tail -n1 |
+    sed 's/ Skipped: .* FAILED: / FAILED: /' | grep . ||
     awk '/^The following tests FAILED:/ { listed = 1; next }
       listed && /^\t/ { sub(/^\t *[0-9]+ - /, ""); names = names (names == "" ? "" : ", ") $0; next }
       listed { exit } END { if (names == "") exit 1; print "tests failed: " names }' "$1" ||
@@ -16,8 +20,8 @@ first_error() {
     tail -n1 "$1"
 }
 
-# step NAME COMMAND...: runs COMMAND, standard input from /dev/null unless
-# NAME's COMMAND says otherwise.
+# step NAME COMMAND...: runs COMMAND, its standard input from /dev/null;
+# returns 1 when it fails.
 step() {
   local name=$1 out status
   shift
@@ -29,15 +33,28 @@ step() {
   if [ "$status" -ne 0 ]; then
     echo "FAILED: $name: $(first_error "$out" | cut -c1-300)"
     rm -f "$out"
-    exit 1
+    failed_steps=$((failed_steps + 1))
+    return 1
   fi
   rm -f "$out"
 }
 
-# fail NAME WHAT: ends the path at NAME, saying WHAT.
+# finish: ends the path, with status 1 when a step failed.
+finish() {
+  [ "$failed_steps" -eq 0 ] || { echo "$failed_steps step(s) failed"; exit 1; }
+  exit 0
+}
+
+# fail NAME WHAT: a failed check of the path's own, at NAME, saying WHAT.
 fail() {
   echo "FAILED: $1: $2"
-  exit 1
+  failed_steps=$((failed_steps + 1))
+}
+
+# stop NAME WHAT: fails, and ends the path there.
+stop() {
+  fail "$1" "$2"
+  finish
 }
 
 # doc_lines FILE NAMES: the lines of the code block after FILE's marker
