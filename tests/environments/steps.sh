@@ -1,7 +1,7 @@
 # The steps of an environment's path, sourced by each path script: a step
 # runs a command with its output into the log, and a step that fails says so
 # in one line,
-#   FAILED: STEP: FIRST ERROR
+#   == FAILED: STEP: FIRST ERROR
 # the first of which tests/environments/run reports. The path goes on where
 # the later steps can still tell something, and `finish` ends it, failed if
 # a step failed.
@@ -31,7 +31,7 @@ step() {
   status=$?
   cat "$out"
   if [ "$status" -ne 0 ]; then
-    echo "FAILED: $name: $(first_error "$out" | cut -c1-300)"
+    echo "== FAILED: $name: $(first_error "$out" | cut -c1-300)"
     rm -f "$out"
     failed_steps=$((failed_steps + 1))
     return 1
@@ -47,7 +47,7 @@ finish() {
 
 # fail NAME WHAT: a failed check of the path's own, at NAME, saying WHAT.
 fail() {
-  echo "FAILED: $1: $2"
+  echo "== FAILED: $1: $2"
   failed_steps=$((failed_steps + 1))
 }
 
