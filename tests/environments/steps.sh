@@ -23,13 +23,14 @@ first_error() {
 # step NAME COMMAND...: runs COMMAND, its standard input from /dev/null;
 # returns 1 when it fails.
 step() {
-  local name=$1 out status
+  local name=$1 out status begin=$SECONDS
   shift
   echo "== $name"
   out=$(mktemp -p /tmp)
   "$@" </dev/null >"$out" 2>&1
   status=$?
   cat "$out"
+  echo "== status $status in $((SECONDS - begin))s: $name"
   if [ "$status" -ne 0 ]; then
     echo "== FAILED: $name: $(first_error "$out" | cut -c1-300)"
     rm -f "$out"
