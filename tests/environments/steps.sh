@@ -9,14 +9,17 @@ failed_steps=0
 
 # first_error FILE: the line of FILE that says best what failed: make test's
 # closing line when it names a failed leg, else CTest's list of the failed
-# tests, else the first line that reads as an error, else the last line.
+# tests, else the first of git's, apt's or CMake's errors, else the first
+# line that reads as an error (not an indented one, as apt's lists of
+# packages are), else the last line.
 first_error() {
   grep -E '^make test(-[a-z0-9-]+)?: [0-9]+ of [0-9]+ legs passed.*FAILED' "$1" | tail -n1 |
     sed 's/ Skipped: .* FAILED: / FAILED: /' | grep . ||
     awk '/^The following tests FAILED:/ { listed = 1; next }
       listed && /^\t/ { sub(/^\t *[0-9]+ - /, ""); names = names (names == "" ? "" : ", ") $0; next }
       listed { exit } END { if (names == "") exit 1; print "tests failed: " names }' "$1" ||
-    grep -m1 -E '\berror\b|\bFAILED\b|Failure|[Ff]ailed|^E: |not permitted|[Dd]enied' "$1" ||
+    grep -m1 -E '^(fatal|error|E|CMake Error[^:]*): ' "$1" ||
+    grep -m1 -E '^[^ ].*(\berror\b|\bFAILED\b|Failure|[Ff]ailed|not permitted|[Dd]enied)' "$1" ||
     tail -n1 "$1"
 }
 
