@@ -114,7 +114,7 @@ function(zero_finder_debian_changelog out package maintainer)
 endfunction()
 
 # zero_finder_rpm_changelog(OUT MAINTAINER RELEASE): NEWS as the %changelog
-# of rpm's spec file: each entry's heading "* Sun Dec 20 2026 MAINTAINER -
+# of rpm's build file: each entry's heading "* Sun Dec 20 2026 MAINTAINER -
 # VERSION-RELEASE", its items as "- " lines (a line that starts with * would
 # head an entry), and each % doubled (rpm would expand it as a macro).
 function(zero_finder_rpm_changelog out maintainer release)

@@ -92,7 +92,7 @@ if(deb_architecture)
 endif()
 
 # The .rpm (`cmake --build BUILD --target rpm`), made by rpm's own rpmbuild
-# from its spec file, packaging/zero_finder.spec.in: what is installed under /usr,
+# from its build file, packaging/rpm-build.in: what is installed under /usr,
 # the licence in rpm's folder for licences, and the release notes as the
 # package's changelog. The package keeps the command's name, underscore and
 # all.
@@ -104,13 +104,13 @@ if(rpm_architecture)
   string(TOUPPER "${first}" first)
   set(ZERO_FINDER_RPM_SUMMARY "${first}${rest}")
   zero_finder_rpm_changelog(ZERO_FINDER_RPM_CHANGELOG "${ZERO_FINDER_MAINTAINER}" ${ZERO_FINDER_RPM_RELEASE})
-  configure_file(packaging/zero_finder.spec.in rpm/zero_finder.spec @ONLY)
+  configure_file(packaging/rpm-build.in rpm/rpm-build @ONLY)
 
   set(rpm_name ${PROJECT_NAME}-${PROJECT_VERSION}-${ZERO_FINDER_RPM_RELEASE}.${rpm_architecture}.rpm)
   add_custom_target(rpm
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZERO_FINDER_SOURCE_DATE_EPOCH}
             ${PROJECT_SOURCE_DIR}/packaging/make-rpm ${PROJECT_BINARY_DIR}/${rpm_name}
-            ${PROJECT_BINARY_DIR}/rpm/zero_finder.spec ${rpm_architecture}
+            ${PROJECT_BINARY_DIR}/rpm/rpm-build ${rpm_architecture}
     COMMENT "Packing ${rpm_name}"
     VERBATIM)
   add_dependencies(rpm zero_finder)
