@@ -54,14 +54,8 @@ std::vector<std::string> traced_command(const std::vector<std::string> &command,
 
 std::vector<std::string> traced_calls(const std::string &trace_path) {
   std::vector<std::string> calls;
-  std::string text = file_text(trace_path);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
+  for (const std::string &line : lines_of(file_text(trace_path))) {
     if (line.find("ioctl(") != std::string::npos) calls.push_back(line);
-    start = end + 1;
   }
   return calls;
 }
@@ -79,22 +73,16 @@ int call_number(const std::vector<std::string> &calls, const std::string &text, 
 
 int call_number_after(const std::string &trace_path, const std::string &syscall,
                       const std::string &mark) {
-  std::string text = file_text(trace_path);
   std::string call = syscall + "(";
   int number = 0;
   bool marked = false;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
+  for (const std::string &line : lines_of(file_text(trace_path))) {
     if (line.compare(0, call.size(), call) == 0) {
       ++number;
       if (marked) return number;
     } else if (line.find(mark) != std::string::npos) {
       marked = true;
     }
-    start = end + 1;
   }
   return 0;
 }

@@ -584,21 +584,19 @@ struct traced_call {
 };
 
 traced_call call_before_key_mode(const std::string &trace_path) {
-  std::string text = file_text(trace_path);
   std::vector<std::string> names;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
+  bool key_mode_set = false;
+  for (const std::string &line : lines_of(file_text(trace_path))) {
     size_t name_end = line.find('(');
     if (name_end == std::string::npos || line.compare(0, 3, "---") == 0) continue;
-    if (line.find("TCSETS") != std::string::npos) break;
+    if (line.find("TCSETS") != std::string::npos) {
+      key_mode_set = true;
+      break;
+    }
     names.push_back(line.substr(0, name_end));
   }
   traced_call call;
-  if (names.empty() || start >= text.size()) return call;
+  if (names.empty() || !key_mode_set) return call;
   call.syscall = names.back();
   for (const std::string &name : names) call.number += name == call.syscall;
   return call;

@@ -15,6 +15,7 @@
 
 #include "child_process.h"
 #include "pseudo_terminal.h"
+#include "read_text.h"
 #include "wine_session.h"
 
 namespace {
@@ -121,12 +122,7 @@ void expect_group_passes(const std::string &group) {
   std::string other;     // lines that are neither a case nor the count
   int passed = -1;
   int failed = -1;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
+  for (std::string line : lines_of(text)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.compare(0, 3, "ok ") == 0) {
       ++ok;
