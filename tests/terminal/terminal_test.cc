@@ -802,6 +802,15 @@ TEST_F(UnderAShell, SignalBeforeTheTerminalIsTakenAgainLeavesTheShellsMode) {
           way.name);
       continue;
     }
+    if (held && way.raw && under_an_emulator()) {
+      printf(
+          "Skipped the row \"%s\" under the emulator: strace holds qemu-user's own host "
+          "calls, not the program's, and at times qemu has not yet taken the continue when the "
+          "held call begins; the second stop then lands where the program is not known to have "
+          "gone on.\n",
+          way.name);
+      continue;
+    }
     if (held && !no_strace.empty()) {
       printf("Skipped the row \"%s\": %s.\n", way.name, no_strace.c_str());
       continue;
